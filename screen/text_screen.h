@@ -1,0 +1,34 @@
+// The text screen: a flat buffer of 16-bit cells (character in the low byte, attribute in the
+// high byte) that the platform shows, and the primitives that write it. Coordinates are
+// (column, row) from 0 at the top-left. Nothing is clipped: a text that runs past the last
+// column goes on at column 0 of the next row, so callers keep every write on the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+using Cell = std::uint16_t;
+
+inline constexpr int MaxScreenCols = 80;
+inline constexpr int MaxScreenRows = 25;
+
+extern std::array<Cell, MaxScreenCols * MaxScreenRows> ScreenBuffer;
+extern std::uint16_t ScreenCols;
+extern std::uint16_t ScreenRows;
+extern std::uint16_t VideoSegment;
+
+constexpr Cell MakeCell(std::uint8_t ch, std::uint8_t attr) { return static_cast<Cell>(attr << 8 | ch); }
+constexpr std::uint8_t CellChar(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
+constexpr std::uint8_t CellAttr(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
+
+void ClearScreen(std::uint8_t attr);
+void PutChar(int col, int row, std::uint8_t ch);
+void WriteAttr(int col, int row, std::string_view s, std::uint8_t attr);
+void WriteText(int col, int row, std::string_view s);
+void WriteCentered(int col, int row, std::string_view s, std::uint8_t attr);
+void FillRect(int left, int top, int right, int bottom, std::uint8_t ch, std::uint8_t attr);
+void PutBlock(int col, int row, int width, int height, const Cell *block);
+void SetCursor(std::uint8_t col, std::uint8_t row);
+void ReadScreenGeometry();
+void InitScreenUnit();
