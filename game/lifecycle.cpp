@@ -1,0 +1,86 @@
+// Start-up, the title, the hand-over to the main loop, the ending and the final score screen.
+#include "game/lifecycle.h"
+
+#include "game/commands.h"
+#include "game/game_state.h"
+#include "platform/platform.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+#include "timer/tick_timer.h"
+#include "ui/endings.h"
+#include "ui/messages.h"
+#include "ui/pictures.h"
+#include "ui/status.h"
+
+namespace {
+
+constexpr std::uint8_t ScoreAttr = 0x0E;
+constexpr std::int32_t TopSkill = 10;
+
+void StartUp() {
+    InitScreenUnit();
+    platform::WriteStdoutLine("");
+    platform::WriteStdoutLine(Banner);
+    platform::WriteStdoutLine("■ General initialization.."_cp);
+    TickCount = 0;
+    OldTimerVector = 0;
+    platform::WriteStdoutLine("■ Initializing interrupts..."_cp);
+    InstallTickHandler();
+    platform::WriteStdoutLine("■ Game initialization..."_cp);
+    platform::SeedRandom();
+    Game.RestockCount = 1;
+    RestockShop();
+    Game.Skill = 1;
+    Game.Money = 500;
+    Game.Fame = 0;
+    Game.PoliceDistance = 3000;
+    Game.GameOver = false;
+    platform::SetTextMode();
+    ReadScreenGeometry();
+    PutBlock(0, 0, 80, 25, TitlePicture.data());
+    ReadKeyWord();
+    ClearScreen(0x07);
+    ShowStatus();
+    ShowMainMenu();
+}
+
+void PlayEnding() {
+    FlushKeys();
+    if (Game.PoliceDistance == 0)
+        CaughtEnding();
+    else if (Game.Skill >= TopSkill)
+        MasterEnding();
+    else
+        LamerEnding();
+}
+
+void ShowFinalScore() {
+    ClearScreen(0x07);
+    double grade = FinalGrade(Game.Fame, Game.Money, Game.Skill);
+    WriteCentered(-1, 0, Banner, ScoreAttr);
+    WriteCentered(-1, 2, "Rahhaa...........: "_cp + LongToStr(Game.Money) + " markkaa"_cp, ScoreAttr);
+    WriteCentered(-1, 3, "Kunnia & maine...: "_cp + LongToStr(Game.Fame) + " pistettä"_cp, ScoreAttr);
+    WriteCentered(-1, 4, "Taidot...........: "_cp + LongToStr(Game.Skill) + " / "_cp + LongToStr(TopSkill),
+                  ScoreAttr);
+    WriteCentered(-1, 5, "Yleinen arvosana : "_cp + RealToStr(grade, 4, 1), ScoreAttr);
+}
+
+} // namespace
+
+double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill) {
+    // The product needs 64 bits: a long game passes 32 bits easily.
+    std::int64_t product = std::int64_t{fame} * money;
+    double grade = static_cast<double>(product) / skill;
+    grade = grade / 10;
+    return grade * 0.54321;
+}
+
+int RunGame() {
+    StartUp();
+    MainLoop();
+    PlayEnding();
+    ShowFinalScore();
+    SetCursor(0, 7);
+    RemoveTickHandler();
+    return 0;
+}

@@ -1,0 +1,12 @@
+// The run of the program: start-up lines, the title, play, the ending and the final score.
+#pragma once
+
+#include <cstdint>
+
+// Runs the whole game and returns the exit code (always 0).
+int RunGame();
+
+// The overall grade from the final values.
+double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill);
+
+inline constexpr char Banner[] = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";

@@ -1,0 +1,121 @@
+// The endings. Lines are typed one character per tick; a key hurries the rest of the story
+// out at once, since it stays waiting until a FlushKeys or a key read takes it.
+#include "ui/endings.h"
+
+#include <array>
+#include <string_view>
+
+#include "game/game_state.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+#include "ui/messages.h"
+#include "ui/pictures.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 4> LamerChat{
+    "(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp,
+    "(34 ) c0derel    : meilla on nyt oma gruuppi: SiSTA"_cp,
+    "(1  ) ):poh:(    ! olokaapa ny kunnolla!"_cp,
+    "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!"_cp,
+};
+
+constexpr std::array<std::string_view, 3> Surrender{
+    "Sinulta loppuivat kaikki rahat ja koska fAMEkin oli nollassa,"_cp,
+    "päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp,
+    "ohjelmien rikollisesta kopioimisesta."_cp,
+};
+
+constexpr std::array<std::string_view, 2> Capture{
+    "Poliisit tulivat ja saivat sinut kiinni. Sait 10 vuoden"_cp,
+    "vankilatuomion ohjelmien rikollisesta kopioimisesta."_cp,
+};
+
+constexpr std::array<std::string_view, 6> Prison{
+    "Eräänä päivänä 2 mustapukuista miestä avaa sellisi oven. Heidän"_cp,
+    "takaansa astuu itse Iso Hurmo. \"Olet pilaillut Minun imperiumini"_cp,
+    "kustannuksella, mutta näin ei tule koskaan enää käymään\", hän sanoo"_cp,
+    "ja antaa merkin miehille. Samalla hetkellä toinen mies hyökkää pitelemään"_cp,
+    "sinua tiukasti otteessaan. Toinen Mustapukuinen Mies ottaa esille ruiskun"_cp,
+    "ja vastustelustasi huolimatta pistää käsivarteesi jotain ainetta..."_cp,
+};
+
+constexpr std::array<std::string_view, 3> Loyalty{
+    "\"Minä palvelen ja kunnioitan yhteiskuntaa ja sen Suurta Johtajaa.\""_cp,
+    "\"Sillä hän on Maailman Herra ja Johtaa Meidät Valoon.\""_cp,
+    "\"Elämäni Sinulle Hurmo!!\""_cp,
+};
+
+constexpr std::array<std::string_view, 3> Glow{
+    "Istut yksin huoneessasi ja yhtäkkiä tulee aivan valoisaa, jopa"_cp,
+    "huonekalut alkavat hohtaa valoa! Jyrisevä ja mahtava ääni alkaa"_cp,
+    "puhua sinulle Kielillä:"_cp,
+};
+
+constexpr std::array<std::string_view, 4> Voice{
+    "vOiCE: You have already gained the highest level of experience"_cp,
+    "vOiCE: and becomed The Master Of Cracking! As a reward for your"_cp,
+    "vOiCE: hard work for The UnderGround Society, You gain The Goddish"_cp,
+    "vOiCE: Level Of Experience, That No Mortal Has Reached Before!"_cp,
+};
+
+constexpr std::array<std::string_view, 2> Ever{
+    "Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp,
+    "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus."_cp,
+};
+
+template <std::size_t N> void TypeLines(const std::array<std::string_view, N> &lines) {
+    for (std::string_view line : lines) TypeLine(line);
+}
+
+template <std::size_t N> void ShowPicture(const std::array<Cell, N> &picture) {
+    ClearScreen(0x07);
+    PutBlock(0, 0, 80, static_cast<int>(N / 80), picture.data());
+    ScrollBottom();
+}
+
+} // namespace
+
+void LamerEnding() {
+    ShowPicture(LamerPicture);
+    TypeLines(LamerChat);
+    ReadKeyWord();
+}
+
+void CaughtEnding() {
+    ShowPicture(CaughtPicture);
+    if (Game.Money == 0 && Game.Fame == 0)
+        TypeLines(Surrender);
+    else
+        TypeLines(Capture);
+    WaitTicksOrKey(650);
+    ScrollBottom();
+    TypeLines(Prison);
+    WaitTicksOrKey(100);
+    ScrollBottom();
+    TypeLine(Loyalty[0]);
+    WaitTicksOrKey(200);
+    ScrollBottom();
+    TypeLine(Loyalty[1]);
+    WaitTicksOrKey(200);
+    ScrollBottom();
+    TypeLine(Loyalty[2]);
+    WaitTicksOrKey(200);
+    FlushKeys();
+    ScrollBottom();
+    BottomMessage("<Öhm.. no jos nyt painasit jotain>"_cp);
+    ReadKeyWord();
+}
+
+void MasterEnding() {
+    ShowPicture(MasterPicture);
+    TypeLines(Glow);
+    ScrollBottom();
+    TypeLines(Voice);
+    ScrollBottom();
+    TypeLines(Ever);
+    ScrollBottom();
+    FlushKeys();
+    BottomMessage("vOiCE: Please press <aNY KeY> to continue."_cp);
+    ReadKeyWord();
+}
