@@ -195,6 +195,14 @@ std::string Repeat(std::string_view s, int n) {
 
 using Rows = std::vector<std::string>;
 
+// head followed by n copies of fill (built by appending: GCC 12 at -O3 warns falsely on
+// "literal" + std::string(...)).
+std::string Row(std::string_view head, int n, char fill) {
+    std::string out(head);
+    out.append(static_cast<std::size_t>(n), fill);
+    return out;
+}
+
 // A two-row picture; a layer given as nothing is left out.
 std::string Art(const std::optional<Rows> &chars, const std::optional<Rows> &fg,
                 const std::optional<Rows> &bg) {
@@ -210,9 +218,9 @@ std::string Art(const std::optional<Rows> &chars, const std::optional<Rows> &fg,
     return s;
 }
 
-const Rows GoodChars{"\xC3\xA4" + std::string(79, ' '), Repeat("\xE2\x96\x88", 80)}; // ä, then full blocks
-const Rows GoodFg{"F" + std::string(79, '7'), std::string(80, 'E')};
-const Rows GoodBg{"4" + std::string(79, '0'), std::string(80, '1')};
+const Rows GoodChars{Row("\xC3\xA4", 79, ' '), Repeat("\xE2\x96\x88", 80)}; // ä, then full blocks
+const Rows GoodFg{Row("F", 79, '7'), std::string(80, 'E')};
+const Rows GoodBg{Row("4", 79, '0'), std::string(80, '1')};
 
 TEST_F(Converter, WritesCellsOfAGoodPicture) {
     const Result r = Run(Art(GoodChars, GoodFg, GoodBg));
@@ -228,14 +236,14 @@ TEST_F(Converter, RejectsBrokenArtWithFileAndLine) {
     Rows shortRow = GoodChars;
     shortRow[1] = Repeat("\xE2\x96\x88", 79);
     Rows euro = GoodChars;
-    euro[0] = "\xE2\x82\xAC" + std::string(79, ' ');
+    euro[0] = Row("\xE2\x82\xAC", 79, ' ');
     Rows badHex = GoodBg;
     badHex[1][40] = 'G';
     Rows oneRow{GoodFg[0]};
     Rows threeRows = GoodChars;
     threeRows.push_back(GoodChars[1]);
     Rows brokenUtf8 = GoodChars;
-    brokenUtf8[0] = "\xC3" + std::string(79, ' ');
+    brokenUtf8[0] = Row("\xC3", 79, ' ');
 
     const struct {
         const char *What;

@@ -1,0 +1,250 @@
+// A whole run through RunGame: the start-up lines, the title, play, the choice of the ending
+// and the final score screen with the grade.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../support.h"
+#include "game/commands.h"
+#include "game/lifecycle.h"
+#include "timer/tick_timer.h"
+#include "ui/pictures.h"
+
+namespace {
+
+constexpr KeyCode KeySpace = 0x3920;
+constexpr KeyCode KeyA = 0x611E;
+
+struct Snapshot {
+    std::array<Cell, 80 * 25> Screen;
+    GameState State;
+    std::uint64_t Now;
+    bool TextMode;
+    bool Ticks;
+    std::size_t StdoutCount;
+};
+std::vector<Snapshot> Snapshots;
+// Runs once, at the title's key: the start-up is done and play has not begun.
+void (*AtTitle)() = nullptr;
+
+void Record() {
+    Snapshots.push_back({ScreenBuffer, Game, scripted::Now(), scripted::TextModeSet(),
+                         scripted::TicksRunning(), scripted::StdoutLines().size()});
+    if (Snapshots.size() == 1 && AtTitle) AtTitle();
+}
+
+std::string RowOf(const std::array<Cell, 80 * 25> &screen, int row) {
+    std::string text;
+    for (int col = 0; col < 80; ++col)
+        text += static_cast<char>(CellChar(screen[static_cast<std::size_t>(row * 80 + col)]));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+std::string Cp(std::string_view s) { return std::string(s); }
+
+const std::string LamerLast = "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!";
+const std::string MasterPrompt = "vOiCE: Please press <aNY KeY> to continue.";
+const std::string CaughtPrompt = Cp("<Öhm.. no jos nyt painasit jotain>"_cp);
+
+class LifecycleTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        Snapshots.clear();
+        AtTitle = nullptr;
+        scripted::SetKeyObserver(Record);
+    }
+    void TearDown() override { AtTitle = nullptr; }
+    // Keys for any ending: one that ends a pause, one for the last prompt.
+    void EndingKeys() {
+        scripted::PressKeyAt(KeySpace, 100000);
+        scripted::PressKeyAt(KeySpace, 200000);
+    }
+    // What the BottomArea's last row said when the ending waited for its last key.
+    std::string EndingShown() { return Snapshots.empty() ? "" : RowOf(Snapshots.back().Screen, 24); }
+};
+
+// One centred score line: text at its column in yellow, the rest of the row blank.
+void ExpectScoreRow(int row, int col, const std::string &text) {
+    SCOPED_TRACE(testing::Message() << "score row " << row);
+    EXPECT_EQ(RowTrimmed(row), std::string(static_cast<std::size_t>(col), ' ') + text);
+    for (int c = 0; c < 80; ++c) {
+        bool inText = c >= col && c < col + static_cast<int>(text.size());
+        ASSERT_EQ(AttrAt(c, row), inText ? 0x0E : 0x07) << c;
+    }
+}
+
+TEST_F(LifecycleTest, StartUpLinesThenTheTitleWaitsForAKey) {
+    scripted::PressKey(KeyEsc); // title
+    scripted::PressKey(KeyEsc); // play
+    EndingKeys();
+    EXPECT_EQ(RunGame(), 0);
+
+    const std::vector<std::string> lines = {"", Banner, Cp("■ General initialization.."_cp),
+                                            Cp("■ Initializing interrupts..."_cp),
+                                            Cp("■ Game initialization..."_cp)};
+    EXPECT_EQ(scripted::StdoutLines(), lines);
+    EXPECT_EQ(lines[3].substr(0, 1), "\xFE");
+
+    ASSERT_GE(Snapshots.size(), 2u);
+    const Snapshot &title = Snapshots[0];
+    EXPECT_EQ(title.StdoutCount, 5u);
+    EXPECT_TRUE(title.TextMode);
+    EXPECT_TRUE(title.Ticks);
+    for (std::size_t i = 0; i < title.Screen.size(); ++i) ASSERT_EQ(title.Screen[i], TitlePicture[i]) << i;
+    EXPECT_EQ(title.State.Money, 500);
+    EXPECT_EQ(title.State.Fame, 0);
+    EXPECT_EQ(title.State.Skill, 1);
+    EXPECT_EQ(title.State.PoliceDistance, 3000);
+    EXPECT_EQ(title.State.RestockCount, 2);
+    EXPECT_FALSE(title.State.GameOver);
+    for (const StockItem &item : title.State.Stock) {
+        EXPECT_GT(item.Name.Length, 0);
+        EXPECT_FALSE(item.Sold);
+    }
+
+    // Play starts on a cleared screen with the panel and the menu drawn.
+    const Snapshot &play = Snapshots[1];
+    EXPECT_EQ(RowOf(play.Screen, 0), std::string(" ") + Banner);
+    EXPECT_EQ(RowOf(play.Screen, 3), "  SKiLL...: 1 / 10");
+    EXPECT_EQ(RowOf(play.Screen, 10), Cp("Päävalikko - Mitä teet nyt?"_cp));
+    for (int i = 19 * 80; i < 25 * 80; ++i)
+        ASSERT_EQ(play.Screen[static_cast<std::size_t>(i)], MakeCell(' ', 0x07)) << i;
+}
+
+TEST_F(LifecycleTest, EscAtOnceGivesTheLamerEndingAndTheStartingScores) {
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyEsc);
+    EndingKeys();
+    EXPECT_EQ(RunGame(), 0);
+    EXPECT_EQ(EndingShown(), LamerLast);
+
+    ExpectScoreRow(0, 13, Banner);
+    ExpectScoreRow(2, 26, "Rahhaa...........: 500 markkaa");
+    ExpectScoreRow(3, 27, Cp("Kunnia & maine...: 0 pistettä"_cp));
+    ExpectScoreRow(4, 29, "Taidot...........: 1 / 10");
+    ExpectScoreRow(5, 30, "Yleinen arvosana :  0.0");
+    for (int row : {1, 6, 7, 12, 19, 24})
+        for (int col = 0; col < 80; ++col)
+            ASSERT_EQ(ScreenBuffer[static_cast<std::size_t>(row * 80 + col)], MakeCell(' ', 0x07));
+
+    EXPECT_EQ(scripted::CursorCol(), 0);
+    EXPECT_EQ(scripted::CursorRow(), 7);
+    EXPECT_FALSE(scripted::TicksRunning());
+    EXPECT_EQ(scripted::StdoutLines().size(), 5u); // the clock came back: no error line
+}
+
+TEST_F(LifecycleTest, TypedAheadKeyReachesPlay) {
+    scripted::PressKey(KeyA); // ends the title
+    scripted::PressKey(Key8); // the first command
+    scripted::PressKey(KeyEsc);
+    EndingKeys();
+    RunGame();
+    ASSERT_GE(Snapshots.size(), 3u);
+    EXPECT_EQ(RowOf(Snapshots[2].Screen, 24), "Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!");
+    EXPECT_EQ(EndingShown(), LamerLast);
+}
+
+TEST_F(LifecycleTest, TimeOnTheTitleBringsAtMostOnePressureStep) {
+    scripted::PressKeyAt(KeyEsc, 1000);
+    scripted::PressKeyAt(KeyEsc, 1000);
+    EndingKeys();
+    RunGame();
+    EXPECT_EQ(Game.PoliceDistance, 2999);
+}
+
+TEST_F(LifecycleTest, KeysLeftWhenPlayEndsAreDiscardedBeforeTheEnding) {
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyA);
+    scripted::PressKey(KeyA);
+    scripted::PressKeyAt(KeySpace, 100000);
+    RunGame();
+    // The story was typed out in full and the ending waited for the later key.
+    EXPECT_EQ(EndingShown(), LamerLast);
+    EXPECT_EQ(Snapshots.back().Now, 100000u);
+    EXPECT_EQ(RowOf(Snapshots.back().Screen, 21),
+              Cp("(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp));
+}
+
+TEST_F(LifecycleTest, EndingIsChosenByPoliceThenSkill) {
+    struct Case {
+        const char *Name;
+        void (*Setup)();
+        std::uint64_t EscAt; // 0: no Esc needed
+        const std::string *Shown;
+    };
+    const Case cases[] = {
+        {"lamer", [] {}, 1, &LamerLast},
+        {"master", [] { Game.Skill = 10; }, 1, &MasterPrompt},
+        {"caught at the top level",
+         [] {
+             Game.Skill = 10;
+             Game.PoliceDistance = 1;
+         },
+         201, &CaughtPrompt},
+        {"surrender",
+         [] {
+             Game.Money = 0;
+             Game.Skill = 10;
+         },
+         0, &CaughtPrompt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetUp();
+        AtTitle = c.Setup;
+        scripted::PressKey(KeyEsc);
+        if (c.EscAt != 0) scripted::PressKeyAt(KeyEsc, c.EscAt);
+        EndingKeys();
+        EXPECT_EQ(RunGame(), 0);
+        EXPECT_EQ(EndingShown(), *c.Shown);
+    }
+}
+
+TEST_F(LifecycleTest, GradeOnTheScoreScreen) {
+    AtTitle = [] {
+        Game.Fame = 10;
+        Game.Money = 100;
+    };
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyEsc);
+    EndingKeys();
+    RunGame();
+    ExpectScoreRow(2, 26, "Rahhaa...........: 100 markkaa");
+    ExpectScoreRow(3, 26, Cp("Kunnia & maine...: 10 pistettä"_cp));
+    ExpectScoreRow(5, 30, "Yleinen arvosana : 54.3");
+}
+
+TEST_F(LifecycleTest, LargeFameTimesMoneyDoesNotOverflow) {
+    AtTitle = [] {
+        Game.Fame = 100000;
+        Game.Money = 100000;
+        Game.Skill = 10;
+    };
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyEsc);
+    EndingKeys();
+    RunGame();
+    EXPECT_EQ(EndingShown(), MasterPrompt);
+    ExpectScoreRow(4, 28, "Taidot...........: 10 / 10");
+    ExpectScoreRow(5, 27, "Yleinen arvosana : 54321000.0");
+}
+
+TEST(FinalGradeTest, FormedFromTheFinalValues) {
+    EXPECT_NEAR(FinalGrade(10, 100, 1), 54.321, 1e-9);
+    EXPECT_EQ(FinalGrade(0, 123456, 3), 0.0);
+    EXPECT_EQ(FinalGrade(99, 0, 1), 0.0);
+    EXPECT_NEAR(FinalGrade(100000, 100000, 10), 54321000.0, 1e-3);
+    const std::int32_t top = std::numeric_limits<std::int32_t>::max();
+    const double wide = 4611686014132420609.0; // top x top, exactly
+    EXPECT_NEAR(FinalGrade(top, top, 1), wide / 10 * 0.54321, wide * 1e-12);
+    EXPECT_NEAR(FinalGrade(top, top, 7), wide / 7 / 10 * 0.54321, wide * 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// The tick counter and the waits built on it. The handler advances only the low 16 bits of the
+// count, so limits of 65535 and more are never passed and only a key ends such a wait.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "../support.h"
+#include "screen/keyboard.h"
+#include "timer/tick_timer.h"
+
+namespace {
+
+constexpr KeyCode KeyA = 0x611E;
+
+class TimerTest : public GameTest {};
+
+TEST_F(TimerTest, HandlerAdvancesOnlyTheLowHalf) {
+    struct Case {
+        std::uint32_t Before;
+        std::uint32_t After;
+    };
+    for (Case c :
+         {Case{0, 1}, Case{200, 201}, Case{0xFFFE, 0xFFFF}, Case{0xFFFF, 0}, Case{0x0001FFFF, 0x00010000},
+          Case{0x00012345, 0x00012346}, Case{0xFFFFFFFF, 0xFFFF0000}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Before);
+        TickCount = static_cast<std::int32_t>(c.Before);
+        TickHandler();
+        EXPECT_EQ(static_cast<std::uint32_t>(TickCount.load()), c.After);
+    }
+}
+
+TEST_F(TimerTest, InstalledHandlerCountsEveryTickUntilRemoved) {
+    EXPECT_FALSE(scripted::TicksRunning());
+    InstallTickHandler();
+    EXPECT_TRUE(scripted::TicksRunning());
+    WaitForTicksAbove(17);
+    EXPECT_EQ(scripted::Now(), 18u); // about one second
+    EXPECT_EQ(TickCount, 18);
+    TickCount = 0;
+    WaitForTicksAbove(0);
+    EXPECT_EQ(TickCount, 1);
+    RemoveTickHandler();
+    EXPECT_FALSE(scripted::TicksRunning());
+    EXPECT_TRUE(scripted::StdoutLines().empty()); // the clock was restored
+}
+
+TEST_F(TimerTest, WaitForKeyOrTicksAboveLimits) {
+    InstallTickHandler();
+    struct Case {
+        std::int32_t Start;
+        std::int32_t Limit;
+        std::uint64_t Ticks; // how long the wait lasts with no key
+    };
+    for (Case c : {Case{0, 10, 11}, Case{5, 10, 6}, Case{0, 200, 201}, Case{0, 65534, 65535}, Case{11, 10, 0},
+                   Case{0, -1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "from " << c.Start << " above " << c.Limit);
+        scripted::Reset();
+        InstallTickHandler();
+        TickCount = c.Start;
+        WaitForKeyOrTicksAbove(c.Limit);
+        EXPECT_EQ(scripted::Now(), c.Ticks);
+        EXPECT_GT(TickCount, c.Limit);
+    }
+}
+
+// Readers compare the whole 32-bit count: with the high half set, a limit just above it is
+// passed like any other once the low half has counted far enough.
+TEST_F(TimerTest, WaitForKeyOrTicksAboveComparesTheWholeCount) {
+    InstallTickHandler();
+    TickCount = 0x00010000;
+    try {
+        WaitForKeyOrTicksAbove(0x00010005);
+    } catch (const scripted::ScriptEnded &) {
+        ADD_FAILURE() << "waited for a key although the count passes the limit after six ticks";
+    }
+    EXPECT_EQ(scripted::Now(), 6u);
+    EXPECT_EQ(TickCount, 0x00010006);
+}
+
+TEST_F(TimerTest, WaitForKeyOrTicksAboveEndsOnAKeyAndLeavesIt) {
+    InstallTickHandler();
+    scripted::PressKey(KeyA);
+    WaitForKeyOrTicksAbove(200);
+    EXPECT_EQ(scripted::Now(), 0u);
+
+    scripted::Reset();
+    InstallTickHandler();
+    scripted::PressKeyAt(KeyA, 50);
+    WaitForKeyOrTicksAbove(200);
+    EXPECT_EQ(scripted::Now(), 50u);
+    EXPECT_TRUE(KeyWaiting());
+
+    // A limit the 16-bit count never passes: the count wraps and the wait goes on until the key.
+    scripted::Reset();
+    InstallTickHandler();
+    TickCount = 0;
+    scripted::PressKeyAt(KeyA, 70000);
+    WaitForKeyOrTicksAbove(65535);
+    EXPECT_EQ(scripted::Now(), 70000u);
+    EXPECT_EQ(TickCount, 70000 - 65536);
+    EXPECT_EQ(ReadKeyWord(), KeyA);
+    EXPECT_THROW(WaitForKeyOrTicksAbove(65535), scripted::ScriptEnded);
+}
+
+TEST_F(TimerTest, WaitForTicksAboveIgnoresKeys) {
+    InstallTickHandler();
+    scripted::PressKey(KeyA);
+    WaitForTicksAbove(3);
+    EXPECT_EQ(scripted::Now(), 4u);
+    EXPECT_EQ(ReadKeyWord(), KeyA);
+}
+
+} // namespace
