@@ -154,8 +154,14 @@ class Game : public testing::Test {
     void to_main_menu(pty::Pos offset = {}) {
         wait_title(21 + offset.row);
         pty::type(s, " ");
-        ASSERT_TRUE(pty::wait_for(s, "Päävalikko - Mitä teet nyt?", 5s, 10 + offset.row))
-            << pty::dump(pty::screen(s));
+        // A frame can arrive in several reads: wait until every menu row is there, not just one.
+        auto menu_drawn = [&] {
+            const pty::Screen sc = pty::screen(s);
+            for (const MenuRow &m : main_menu)
+                if (!row_is(sc, m.row + offset.row, m.col + offset.col, m.text)) return false;
+            return true;
+        };
+        ASSERT_TRUE(pty::wait_until(s, menu_drawn, 5s)) << pty::dump(pty::screen(s));
     }
 
     void expect_main_menu(pty::Pos offset) {
