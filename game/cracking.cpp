@@ -50,8 +50,8 @@ void FixBugs() {
     // In this order, in real arithmetic: one bug takes 0.1 hour at Skill 1, 0.01 at Skill 10.
     Game.WareTime = ((11 - Game.Skill) / 10.0 * Game.Bugs) / 10.0;
     AddWorkTime(Game.WareTime);
-    BottomMessage(IntToStr(static_cast<std::uint16_t>(Game.Bugs)) + " bugia löydetty ja poistettu ajassa "_cp +
-                  RealToStr(Game.WareTime, 3, 2) + " tuntia."_cp);
+    BottomMessage(IntToStr(static_cast<std::uint16_t>(Game.Bugs)) +
+                  " bugia löydetty ja poistettu ajassa "_cp + RealToStr(Game.WareTime, 3, 2) + " tuntia."_cp);
     Game.Bugs = 0;
     ScrollBottom();
 }

@@ -6,19 +6,38 @@
 #include "platform/platform.h"
 
 const std::array<std::string_view, 22> WareWordsA{
-    "Curse Of",   "Realistic", "Legends Of", "Scary",      "Tombs",      "Raiders of",
-    "Horrors of", "Realms of", "Magical Mysteries of",     "Crazy",      "Tremendous",
-    "Return of",  "Revenge of", "Mega",      "Illusions",  "Cyber",      "Incredible",
-    "Dark",       "Happy Adventures of",     "Sick",       "Paranormal", "Creepy",
+    "Curse Of",
+    "Realistic",
+    "Legends Of",
+    "Scary",
+    "Tombs",
+    "Raiders of",
+    "Horrors of",
+    "Realms of",
+    "Magical Mysteries of",
+    "Crazy",
+    "Tremendous",
+    "Return of",
+    "Revenge of",
+    "Mega",
+    "Illusions",
+    "Cyber",
+    "Incredible",
+    "Dark",
+    "Happy Adventures of",
+    "Sick",
+    "Paranormal",
+    "Creepy",
 };
 
 const std::array<std::string_view, 22> WareWordsB{
-    "Quake", "DOOM",  "Tomb", "Manic",   "Miner", "Raider",  "Prince", "Earth", "Gnome",   "Legend", "Lizard",
-    "Robot", "Elf",   "Cyberhero",       "Inva",  "El Lobo", "DR.X",   "Mutants", "Eden",  "Gay",    "Monster",
-    "Hero",
+    "Quake", "DOOM",    "Tomb",   "Manic", "Miner",   "Raider",    "Prince", "Earth",
+    "Gnome", "Legend",  "Lizard", "Robot", "Elf",     "Cyberhero", "Inva",   "El Lobo",
+    "DR.X",  "Mutants", "Eden",   "Gay",   "Monster", "Hero",
 };
 
-const std::array<std::string_view, 10> RomanNumerals{"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"};
+const std::array<std::string_view, 10> RomanNumerals{"I",  "II",  "III",  "IV", "V",
+                                                     "VI", "VII", "VIII", "IX", "X"};
 
 std::int16_t StockPrice(std::int32_t base, std::int32_t restockCount) {
     // From the 132nd stock on the product no longer fits a 16-bit price; wrapping it would show

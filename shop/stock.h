@@ -8,9 +8,9 @@
 #include "screen/pstring.h"
 
 struct StockItem {
-    PString Name;        // title, 10 to 92 characters
-    std::int16_t Price;  // asking price in markkaa
-    bool Sold;           // bought since the last restock
+    PString Name;       // title, 10 to 92 characters
+    std::int16_t Price; // asking price in markkaa
+    bool Sold;          // bought since the last restock
 };
 
 inline constexpr int StockSlots = 5;

@@ -34,7 +34,8 @@ inline void SetStartValues() {
 // Row `row` as code page 437 bytes, trailing blanks kept.
 inline std::string RowText(int row) {
     std::string s;
-    for (int col = 0; col < ScreenCols; ++col) s += static_cast<char>(CellChar(ScreenBuffer[row * ScreenCols + col]));
+    for (int col = 0; col < ScreenCols; ++col)
+        s += static_cast<char>(CellChar(ScreenBuffer[row * ScreenCols + col]));
     return s;
 }
 

@@ -36,11 +36,13 @@ void ShowStatus() {
         WriteText(2, 6, "EI ooo wAREzIii! Suppplaa H3Tii!"_cp);
         return;
     }
-    WriteText(2, 5, "WaReZZ..: "_cp + LongToStr(Game.WareHours) + " tuntia, "_cp + LongToStr(Game.WareMinutes) +
-                        " minuuttia"_cp);
+    WriteText(2, 5,
+              "WaReZZ..: "_cp + LongToStr(Game.WareHours) + " tuntia, "_cp + LongToStr(Game.WareMinutes) +
+                  " minuuttia"_cp);
     WriteText(12, 6, "\""_cp + Game.WareName + "\""_cp);
-    WriteText(12, 7, "Hinta: "_cp + LongToStr(Game.WarePrice) + " markkaa, MiKRoBiTTi: "_cp +
-                         LongToStr(PricePoints(Game.WarePrice)) + " pointZ."_cp);
+    WriteText(12, 7,
+              "Hinta: "_cp + LongToStr(Game.WarePrice) + " markkaa, MiKRoBiTTi: "_cp +
+                  LongToStr(PricePoints(Game.WarePrice)) + " pointZ."_cp);
     WriteText(2, 8, PString("Suojaus.: "_cp) + ProtectionWords[Game.WareProtected ? 1 : 0] + " suojattu"_cp);
 }
 
@@ -51,8 +53,8 @@ void ShowMainMenu() {
         MessageLine("[ 1 ] ∙∙∙ Supplaa ohjelma"_cp);
         NextMessageRow();
         if (Game.Fame > 0)
-            MessageLine("[ 7 ] ∙∙∙ Myy fAMEsi "_cp + LongToStr(SaturatingAdd(0, std::int64_t{Game.Fame} * 3)) +
-                        ":llä markalla."_cp);
+            MessageLine("[ 7 ] ∙∙∙ Myy fAMEsi "_cp +
+                        LongToStr(SaturatingAdd(0, std::int64_t{Game.Fame} * 3)) + ":llä markalla."_cp);
     } else {
         MessageLine("[ 2 ] ∙∙∙ Kräkkää ohjelma"_cp);
         MessageLine("[ 3 ] ∙∙∙ Tarkista bugit"_cp);

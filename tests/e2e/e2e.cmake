@@ -10,6 +10,7 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E)
   add_executable(zoltari_e2e_tests
     tests/e2e/pty_harness_test.cpp
     tests/e2e/game_e2e_test.cpp
+    tests/e2e/play_e2e_test.cpp
   )
   target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_pty_harness zoltari_warnings GTest::gtest_main)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_BINARY="$<TARGET_FILE:zoltari>")

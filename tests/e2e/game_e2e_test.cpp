@@ -1,5 +1,6 @@
 // The game's spine, played through the real binary in a pseudo-terminal.
 #include "tests/e2e/pty_harness.h"
+#include "tests/e2e/screen_checks.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -13,55 +14,12 @@
 
 namespace {
 
+using namespace e2e;
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char *banner = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";
-
-int columns(std::string_view utf8) {
-    int n = 0;
-    for (char ch : utf8) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    return n;
-}
-
-// The score screen and the lines left on the terminal are centred on column 41.
-int centred(std::string_view text) { return 41 - columns(text) / 2; }
-
-std::string pad(int col, std::string_view text) {
-    return std::string(static_cast<std::size_t>(col), ' ') + std::string(text);
-}
-
-// Row `row` reads `text` from column `col`, and nothing else.
-testing::AssertionResult row_is(const pty::Screen &sc, int row, int col, std::string_view text) {
-    const std::string seen = pty::row_trimmed(sc, row);
-    if (seen == (text.empty() ? "" : pad(col, text))) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "row " << row << ": expected \"" << text << "\" from column " << col
-                                       << ", saw \"" << seen << "\"";
-}
-
-// Every cell of the span has background `bg`, every visible glyph foreground `fg` (-1: either may be any).
-testing::AssertionResult colours_are(const pty::Screen &sc, int row, int col, int width, int fg, int bg) {
-    for (int c = col; c < col + width; ++c) {
-        const pty::Cell &cl = pty::cell(sc, row, c);
-        const bool fg_wrong = fg >= 0 && cl.glyph != " " && pty::pc_fg(cl) != fg;
-        if (fg_wrong || (bg >= 0 && pty::pc_bg(cl) != bg))
-            return testing::AssertionFailure()
-                   << "row " << row << " column " << c << " '" << cl.glyph << "' is "
-                   << pty::vga_name(pty::pc_fg(cl)) << " on " << pty::vga_name(pty::pc_bg(cl))
-                   << ", expected " << (fg >= 0 ? pty::vga_name(fg) : "any") << " on "
-                   << (bg >= 0 ? pty::vga_name(bg) : "any");
-    }
-    return testing::AssertionSuccess();
-}
-
-// A message line: one of the seven dark colours, chosen at random, on black.
-testing::AssertionResult message_colour(const pty::Screen &sc, int row, std::string_view text) {
-    const int fg = pty::pc_fg(pty::cell(sc, row, 0));
-    if (fg < pty::Blue || fg > pty::LightGrey)
-        return testing::AssertionFailure()
-               << "row " << row << " is " << pty::vga_name(fg) << ", expected blue..light grey";
-    return colours_are(sc, row, 0, columns(text), fg, pty::Black);
-}
 
 struct MenuRow {
     int row, col;
