@@ -10,15 +10,36 @@ namespace {
 
 constexpr char Usage[] = "usage: zoltari [--help | --version]\n";
 
+// Options and keys word for word as in the manual page (doc/zoltari.6); a test holds them together.
 constexpr char Help[] = "usage: zoltari [--help | --version]\n"
                         "\n"
-                        "A satirical warez-dealing strategy game on an 80 x 25 terminal.\n"
+                        "A satirical warez-dealing strategy game on an 80 x 25 terminal, in Finnish.\n"
                         "\n"
-                        "Keys: 1-9 choose from the menu, Esc ends the game.\n"
-                        "Ctrl-C quits at once, Ctrl-Z suspends.\n"
-                        "\n"
+                        "Options:\n"
                         "  --help     show this help and exit\n"
-                        "  --version  show the version and exit\n";
+                        "  --version  show the version and exit\n"
+                        "\n"
+                        "Keys in the main menu (the digits of the main row, not the keypad):\n"
+                        "  1       visit VivuDiri's shop (when you hold no ware)\n"
+                        "  2       crack the ware's copy protection\n"
+                        "  3       fix the bugs the crack left\n"
+                        "  4       sell the ware\n"
+                        "  5       upload the ware to a distribution site\n"
+                        "  6       dump the ware\n"
+                        "  7       sell your fame (when you hold no ware)\n"
+                        "  8       buy a hint on the police (600 mk)\n"
+                        "  9       move house, the police lose your trail (2000 mk)\n"
+                        "  Esc     quit the game\n"
+                        "\n"
+                        "Keys in the shop:\n"
+                        "  1-5     buy the ware in that slot\n"
+                        "  Esc     leave the shop\n"
+                        "\n"
+                        "At any time:\n"
+                        "  Ctrl-C  quit at once\n"
+                        "  Ctrl-Z  suspend the game\n"
+                        "\n"
+                        "See zoltari(6) for the rules, the exit status and the environment.\n";
 
 } // namespace
 

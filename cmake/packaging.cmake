@@ -1,0 +1,75 @@
+# Installing and packaging: the manual page beside the binary, and a Debian package by CPack.
+#
+#   cmake --install build [--prefix DIR]   bin/zoltari, share/man/man6/zoltari.6
+#   (cd build && cpack -G DEB)              zoltari_1.00_<arch>.deb: /usr/games/zoltari and
+#                                           /usr/share/man/man6/zoltari.6.gz, as Debian has games
+
+install(FILES ${PROJECT_SOURCE_DIR}/doc/zoltari.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# Debian keeps games in /usr/games and gzips manual pages. Those files make a component of their
+# own that only CPack asks for, so a plain `cmake --install` keeps the usual bin/ layout.
+set(ZOLTARI_MAN_GZ ${CMAKE_BINARY_DIR}/man/zoltari.6.gz)
+add_custom_command(
+  OUTPUT ${ZOLTARI_MAN_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/zoltari.6 ${CMAKE_BINARY_DIR}/man/zoltari.6
+  COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/zoltari.6
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/zoltari.6
+  COMMENT "Compressing the manual page for the Debian package"
+  VERBATIM)
+add_custom_target(zoltari_man_gz ALL DEPENDS ${ZOLTARI_MAN_GZ})
+install(TARGETS zoltari RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${ZOLTARI_MAN_GZ} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_NAME zoltari)
+# The game writes its version as 1.00; so does the package.
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PROJECT_VERSION_PATCH}")
+set(CPACK_PACKAGE_VENDOR "ZoLTaRi-CReW")
+set(CPACK_PACKAGE_CONTACT "ZoLTaRi-CReW")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "satirical Finnish warez-dealing strategy game for the terminal")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri, from the 80 x 25 text screen of a\n"
+       "1990s PC: buy a game from VivuDiri's shop, crack its copy protection, fix the\n"
+       "bugs and sell or upload it, while the police close in. Needs a terminal of at\n"
+       "least 80 x 25.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_COMPONENTS_ALL debian)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the binary links, found by dpkg-shlibdeps (dpkg-dev) where it is installed.
+find_program(ZOLTARI_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZOLTARI_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6, libc6, libstdc++6")
+endif()
+include(CPack)
+
+if(ZOLTARI_TESTS)
+  add_test(NAME install_help_matches_man
+           COMMAND ${CMAKE_COMMAND} -DZOLTARI=$<TARGET_FILE:zoltari> -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6
+                   -P ${PROJECT_SOURCE_DIR}/tests/install/help_matches_man.cmake)
+  add_test(NAME install_into_prefix
+           COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
+                   -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6
+                   -P ${PROJECT_SOURCE_DIR}/tests/install/install_prefix.cmake)
+  find_program(ZOLTARI_GROFF groff)
+  if(ZOLTARI_GROFF)
+    # -z prints nothing but the warnings: any output fails.
+    add_test(NAME install_man_page_groff_clean
+             COMMAND ${ZOLTARI_GROFF} -man -Tutf8 -ww -z ${PROJECT_SOURCE_DIR}/doc/zoltari.6)
+    set_tests_properties(install_man_page_groff_clean PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+  endif()
+  find_program(ZOLTARI_DPKG_DEB dpkg-deb)
+  if(ZOLTARI_DPKG_DEB)
+    add_test(NAME install_debian_package
+             COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUT=${CMAKE_BINARY_DIR}/package-test
+                     -DCPACK=${CMAKE_CPACK_COMMAND}
+                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
+    set_tests_properties(install_debian_package PROPERTIES TIMEOUT 120)
+  endif()
+endif()
