@@ -15,3 +15,6 @@ endif()
 add_executable(zoltari_soak tests/soak/soak.cpp)
 target_link_libraries(zoltari_soak PRIVATE zoltari_scripted)
 add_test(NAME soak_short COMMAND zoltari_soak 20000 7)
+
+# The key decoder under libFuzzer (clang only).
+include(tests/fuzz/fuzz.cmake)

@@ -3,7 +3,10 @@
 # when not root); elsewhere a message naming the packages.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev)
+# clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
+# decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
+# (xterm-16color among them).
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -343,7 +343,9 @@ Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled) {
         if (bytes.size() == 2) return settled ? Key(KeyEsc, 1) : NeedMore;
         if (bytes[2] != '[' && bytes[2] != 'O') return Key(KeyEsc, 1);
         Decoded inner = DecodeSequence(bytes.subspan(1), settled);
-        if (inner.Result == Decode::NeedMore) return NeedMore;
+        // The inner sequence's own limit starts one byte later: the whole is held to it too.
+        if (inner.Result == Decode::NeedMore)
+            return bytes.size() <= MaxSequence ? NeedMore : Nothing(bytes.size());
         KeyCode k = inner.Key;
         if (inner.Result == Decode::Key && k >= Make(0, F1Scan) && k < Make(0, F1Scan + 10))
             return Key(static_cast<KeyCode>(k - F1Scan + AltF1Scan), inner.Length + 1);

@@ -10,10 +10,22 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E)
   add_executable(zoltari_e2e_tests
     tests/e2e/pty_harness_test.cpp
     tests/e2e/game_e2e_test.cpp
+    tests/e2e/compat_test.cpp
+    tests/e2e/reliability_test.cpp
     tests/e2e/play_e2e_test.cpp
   )
   target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_pty_harness zoltari_warnings GTest::gtest_main)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_BINARY="$<TARGET_FILE:zoltari>")
   add_dependencies(zoltari_e2e_tests zoltari)
+
+  # The flood's keys are decoded by the platform's own decoder; the crash tests run the game
+  # built with a way to crash it for real (the same file, built as the game).
+  target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_terminal)
+  add_executable(zoltari_crashable tests/e2e/reliability_test.cpp)
+  target_compile_definitions(zoltari_crashable PRIVATE ZOLTARI_CRASHABLE_GAME=1)
+  target_link_libraries(zoltari_crashable PRIVATE zoltari_terminal)
+  target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_CRASHABLE="$<TARGET_FILE:zoltari_crashable>")
+  add_dependencies(zoltari_e2e_tests zoltari_crashable)
   gtest_discover_tests(zoltari_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  include(tools/screenshot.cmake)
 endif()

@@ -77,13 +77,21 @@ TEST_F(Play, TheShopListsItsStockAndTheSellerTalks) {
     }
     EXPECT_TRUE(colours_are(sc, 17, 0, 15, pty::Red, pty::Black));
 
-    // The seller keeps talking without a key: a quote about every 0.6 seconds.
+    // The seller keeps talking without a key: a quote about every 0.6 seconds pushes the opening
+    // line up (a slow machine may see several at once, so any row above will do).
+    const std::string opening = "Myyjä: Ja Mitähän Saisi Olla?";
     ASSERT_TRUE(pty::wait_until(
-        s, [&] { return pty::row_text(pty::screen(s), 23).rfind("Myyjä: Ja Mitähän Saisi Olla?", 0) == 0; },
+        s,
+        [&] {
+            const std::string last = pty::row_text(pty::screen(s), 24);
+            return last.rfind("Myyjä: ", 0) == 0 && last.rfind(opening, 0) != 0;
+        },
         3s));
     sc = pty::screen(s);
-    EXPECT_EQ(pty::row_text(sc, 24).rfind("Myyjä: ", 0), 0u);
     EXPECT_TRUE(message_colour(sc, 24, "Myyjä: "));
+    bool movedUp = false;
+    for (int row = 19; row <= 23; ++row) movedUp |= pty::row_text(sc, row).rfind(opening, 0) == 0;
+    EXPECT_TRUE(movedUp);
 
     pty::press(s, pty::Key::Esc);
     ASSERT_TRUE(wait_row(10, "Päävalikko - Mitä teet nyt?"));

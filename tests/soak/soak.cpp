@@ -3,6 +3,7 @@
 // asan preset for the sanitizers to watch too.
 //
 //   zoltari_soak [keys (default 1000000)] [seed (default 1)]
+#include <array>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -22,10 +23,74 @@ std::uint64_t KeysLeft = 0;
 std::uint64_t KeysTaken = 0;
 std::uint64_t Broken = 0;
 
-// Mostly the game's own keys, now and then anything at all; Esc is rare so games last.
+// A deal as a player makes it: visit the shop, buy (mostly the dearest ware the money allows,
+// which is what raises the skill), crack, usually fix, then sell while the ware is fresh or
+// else upload it, and dump what is left. Each step picks its key when it is taken, from the
+// state the game is in then. Without deals the random keys seldom get past the first restock.
+enum class Step : std::uint8_t { Shop, Buy, Crack, Fix, Trade, Dump };
+std::array<Step, 8> Plan{};
+std::size_t PlanLength = 0, PlanNext = 0;
+
+KeyCode SlotKey(int slot) { return static_cast<KeyCode>(Key1 + (slot - 1) * 0x0101); }
+
+int DearestAffordable() {
+    int best = 0;
+    for (int k = 1; k <= static_cast<int>(Game.Stock.size()); ++k) {
+        const StockItem &slot = Game.Stock[static_cast<std::size_t>(k - 1)];
+        if (!slot.Sold && slot.Price <= Game.Money &&
+            (best == 0 || slot.Price > Game.Stock[static_cast<std::size_t>(best - 1)].Price))
+            best = k;
+    }
+    return best;
+}
+
+void PlanDeal() {
+    PlanLength = PlanNext = 0;
+    if (!Game.HaveWare) {
+        Plan[PlanLength++] = Step::Shop;
+        Plan[PlanLength++] = Step::Buy;
+    }
+    Plan[PlanLength++] = Step::Crack;
+    if (Keys() % 4 != 0) Plan[PlanLength++] = Step::Fix;
+    Plan[PlanLength++] = Step::Trade;
+    Plan[PlanLength++] = Step::Dump;
+}
+
+KeyCode KeyOf(Step step) {
+    switch (step) {
+    case Step::Shop:
+        return Key1;
+    case Step::Buy: {
+        int slot = Keys() % 4 != 0 ? DearestAffordable() : 0;
+        return SlotKey(slot != 0 ? slot : static_cast<int>(Keys() % 5) + 1);
+    }
+    case Step::Crack:
+        return Key2;
+    case Step::Fix:
+        return Key3;
+    case Step::Trade: {
+        std::int64_t minutes = std::int64_t{Game.WareHours} * 60 + Game.WareMinutes;
+        bool fresh = minutes < 220 && Game.Bugs == 0;
+        if (Keys() % 6 == 0) fresh = !fresh;
+        return fresh ? Key4 : Key5;
+    }
+    case Step::Dump:
+        break;
+    }
+    return Game.HaveWare && Keys() % 2 == 0 ? Key6 : Key4;
+}
+
+// Deals for over a third of the keys, between them the game's own keys, now and then anything at
+// all; Esc is rare so games last.
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
     if (KeysLeft == 0) return false;
     --KeysLeft;
+    if (PlanNext == PlanLength && Keys() % 8 == 0) PlanDeal();
+    if (PlanNext < PlanLength) {
+        key = KeyOf(Plan[PlanNext++]);
+        atTick = scripted::Now() + Keys() % 20;
+        return true;
+    }
     std::uint64_t r = Keys() % 1000;
     if (r < 4)
         key = KeyEsc;
@@ -38,7 +103,8 @@ bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
 }
 
 void Fail(const char *what) {
-    if (++Broken <= 20) std::fprintf(stderr, "invariant broken after %" PRIu64 " keys: %s\n", KeysTaken, what);
+    if (++Broken <= 20)
+        std::fprintf(stderr, "invariant broken after %" PRIu64 " keys: %s\n", KeysTaken, what);
 }
 
 void CheckInvariants() {
@@ -72,6 +138,7 @@ int main(int argc, char **argv) {
     while (KeysLeft > 0) {
         ZeroProgramState();
         scripted::Reset(seed * 1000003 + games);
+        PlanLength = PlanNext = 0;
         scripted::SetKeySource(NextKey);
         scripted::SetKeyObserver(CheckInvariants);
         try {
