@@ -127,6 +127,12 @@ void InvalidateScreen() {
 }
 
 void Present() {
+#if ZOLTARI_BASELINE
+    // The benchmark's baseline: whenever any cell changed, the whole screen goes out again.
+    if (CopiedValid && TerminalFits() &&
+        !std::equal(ScreenBuffer.begin(), ScreenBuffer.end(), Copied.begin()))
+        clearok(curscr, TRUE);
+#endif
     if (TerminalFits())
         DrawScreen();
     else

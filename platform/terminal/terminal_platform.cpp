@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -292,6 +294,13 @@ void ServeNow() {
     DeliverDueTicks();
 }
 
+// The deadline of a wait, as a timer of its own: the kernel lets a poll's timeout end up to
+// 0.1 % late (11 ms on the wait for a pressure step), a timer some 50 us. -1 when there is none.
+int DeadlineTimer() {
+    static const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    return timer;
+}
+
 // Blocks until the terminal has input for us, a signal comes, an unfinished sequence's escape
 // delay ends, or the clock reaches untilNs (negative: no limit). The caller serves what came.
 void WaitForEvent(std::int64_t untilNs) {
@@ -299,14 +308,47 @@ void WaitForEvent(std::int64_t untilNs) {
         std::int64_t escape = T.LastByteNs + T.EscDelayNs;
         untilNs = untilNs < 0 ? escape : std::min(untilNs, escape);
     }
-    std::array<pollfd, 2> fds{{{SignalPipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
-    nfds_t count = RoomForInput() ? 2 : 1;
+    std::array<pollfd, 3> fds{{{SignalPipe[0], POLLIN, 0}, {-1, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+    nfds_t count = RoomForInput() ? 3 : 2;
+    bool timeoutNeeded = untilNs >= 0;
     timespec timeout{};
     if (untilNs >= 0) {
+        itimerspec at{};
+        at.it_value = {static_cast<time_t>(untilNs / Giga), static_cast<long>(untilNs % Giga)};
+        if (DeadlineTimer() >= 0 && timerfd_settime(DeadlineTimer(), TFD_TIMER_ABSTIME, &at, nullptr) == 0) {
+            fds[1].fd = DeadlineTimer();
+            timeoutNeeded = false;
+        }
         std::int64_t left = std::max<std::int64_t>(0, untilNs - NowNs());
         timeout = {static_cast<time_t>(left / Giga), static_cast<long>(left % Giga)};
     }
-    ppoll(fds.data(), count, untilNs >= 0 ? &timeout : nullptr, nullptr);
+    ppoll(fds.data(), count, timeoutNeeded ? &timeout : nullptr, nullptr);
+    if (fds[1].fd >= 0) {
+        std::uint64_t expirations = 0; // a timer that has run out stays readable until read
+        [[maybe_unused]] ssize_t n = read(fds[1].fd, &expirations, sizeof expirations);
+    }
+}
+
+// Until curses has once come back from endwin it flushes its output after every cursor move,
+// so that each refresh reached the terminal as a write per move, with a wakeup of the terminal
+// (and a chance to be preempted by it) for each. One trip through endwin ends that; it is made
+// with a pty of our own standing in for the terminal (of its size, which curses reads again on
+// the way back), so the terminal sees nothing of it.
+void LeaveCursesFirstState() {
+    winsize size{};
+    ioctl(STDOUT_FILENO, TIOCGWINSZ, &size);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return;
+    std::fflush(stdout);
+    int terminal = dup(STDOUT_FILENO);
+    if (terminal >= 0 && dup2(slave, STDOUT_FILENO) >= 0) {
+        endwin();
+        doupdate();
+        dup2(terminal, STDOUT_FILENO);
+    }
+    if (terminal >= 0) close(terminal);
+    close(slave);
+    close(master);
 }
 
 void Show() {
@@ -336,8 +378,11 @@ void SetTextMode() {
     noecho();
     nonl();
     keypad(stdscr, TRUE); // only for the application keypad mode: keys are never read by curses
-    curs_set(0);
+    // Nor does curses poll the keyboard during a refresh, to cut the refresh short for a key.
+    typeahead(-1);
+    curs_set(0); // which also sends what newterm left in curses' buffer
     leaveok(stdscr, TRUE);
+    LeaveCursesFirstState();
     KeysNotFlowControl();
     def_prog_mode();
     terminal::StartPresenter();
@@ -388,13 +433,24 @@ std::uint16_t TakeKey() {
         ServeNow();
         if (KeyReady()) return PopKey();
         Show();
+#if ZOLTARI_BASELINE
+        // The benchmark's baseline polls the keyboard without pause, as the PC's loop did.
+        (void)WaitForEvent; // only our build waits
+#else
         WaitForEvent(-1);
+#endif
     }
 }
 
 void Idle(std::uint32_t ticks, bool wakeOnKey) {
     ServeNow();
     Show();
+#if ZOLTARI_BASELINE
+    // The benchmark's baseline: serve what is due and return, so every wait loop of the game
+    // spins as it did on the PC.
+    (void)ticks;
+    (void)wakeOnKey;
+#else
     std::uint64_t target = T.Ticks + ticks;
     for (;;) {
         if (wakeOnKey && KeyReady()) return;
@@ -402,6 +458,7 @@ void Idle(std::uint32_t ticks, bool wakeOnKey) {
         WaitForEvent(ticks > 0 && !T.Paused ? T.EpochNs + terminal::TickOffsetNs(target) : -1);
         ServeNow();
     }
+#endif
 }
 
 void SeedRandom() {

@@ -1,0 +1,49 @@
+# The benchmark: the game against a baseline built from the same sources that polls without
+# pause in every wait loop and sends the whole screen whenever anything on it changed.
+# bench/run.sh builds these and runs everything; the ctest bench_quick runs a short pass.
+
+# The baseline: the terminal platform's sources again, with ZOLTARI_BASELINE=1.
+get_target_property(ZOLTARI_TERMINAL_SOURCES zoltari_terminal SOURCES)
+add_library(zoltari_terminal_baseline STATIC ${ZOLTARI_TERMINAL_SOURCES})
+target_compile_definitions(zoltari_terminal_baseline PRIVATE ZOLTARI_BASELINE=1)
+target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_core ${ZOLTARI_CURSES})
+
+add_executable(zoltari_baseline platform/terminal/main.cpp)
+target_link_libraries(zoltari_baseline PRIVATE zoltari_terminal_baseline)
+set_target_properties(zoltari_baseline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The tick clock of each platform, driven by the game's own wait.
+foreach(platform IN ITEMS zoltari_terminal zoltari_terminal_baseline)
+  string(REPLACE "zoltari_terminal" "zoltari_tick_probe" probe ${platform})
+  add_executable(${probe} bench/tick_probe.cpp)
+  target_link_libraries(${probe} PRIVATE ${platform} zoltari_warnings)
+endforeach()
+
+# The rest needs the scripted platform and the pty harness, which come with the tests.
+if(TARGET zoltari_scripted AND TARGET zoltari_pty_harness)
+  add_executable(zoltari_scripted_play bench/scripted_play.cpp)
+  target_link_libraries(zoltari_scripted_play PRIVATE zoltari_scripted)
+
+  add_library(zoltari_diff_model STATIC bench/diff_model.cpp)
+  target_link_libraries(zoltari_diff_model PUBLIC zoltari_pty_harness PRIVATE zoltari_warnings)
+
+  add_executable(zoltari_bench bench/bench.cpp)
+  target_link_libraries(zoltari_bench PRIVATE zoltari_diff_model zoltari_pty_harness zoltari_warnings)
+  target_compile_definitions(zoltari_bench PRIVATE
+    BENCH_GAME="$<TARGET_FILE:zoltari>"
+    BENCH_BASELINE="$<TARGET_FILE:zoltari_baseline>"
+    BENCH_PROBE="$<TARGET_FILE:zoltari_tick_probe>"
+    BENCH_PROBE_BASELINE="$<TARGET_FILE:zoltari_tick_probe_baseline>"
+    BENCH_SCRIPTED="$<TARGET_FILE:zoltari_scripted_play>")
+  add_dependencies(zoltari_bench zoltari zoltari_baseline zoltari_tick_probe zoltari_tick_probe_baseline
+                   zoltari_scripted_play)
+
+  add_executable(zoltari_diff_model_tests bench/diff_model_test.cpp)
+  target_link_libraries(zoltari_diff_model_tests PRIVATE zoltari_diff_model zoltari_warnings GTest::gtest_main)
+  gtest_discover_tests(zoltari_diff_model_tests DISCOVERY_TIMEOUT 30)
+
+  # A few seconds of every figure, printed; no figure is asserted. At most three baseline
+  # processes spin at once.
+  add_test(NAME bench_quick COMMAND zoltari_bench --quick)
+  set_tests_properties(bench_quick PROPERTIES TIMEOUT 180 PROCESSORS 3)
+endif()
