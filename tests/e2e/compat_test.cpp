@@ -186,29 +186,10 @@ void PrintTo(const Locale &l, std::ostream *os) { *os << "LANG=" << l.lang; }
 
 using Param = std::tuple<Terminal, Locale>;
 
-class Compat : public testing::TestWithParam<Param> {
+class Compat : public e2e::SessionTest, public testing::WithParamInterface<Param> {
   protected:
-    pty::Session s;
-    fs::path dir;
     Terminal t = std::get<0>(GetParam());
     Locale l = std::get<1>(GetParam());
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zoltari-compat-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-
-    void TearDown() override {
-        if (HasFailure() && s.vt) {
-            std::cerr << "The screen at the end:\n" << pty::dump(pty::screen(s));
-            if (s.altscreen_exits > 0)
-                std::cerr << "The alternate screen as last left:\n" << pty::dump(s.last_altscreen);
-        }
-        pty::close(s);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
 
     std::string text(const char *utf8) const { return in_locale(utf8, l.utf8); }
 

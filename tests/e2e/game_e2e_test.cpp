@@ -70,28 +70,8 @@ std::string read_file(const fs::path &p) {
     return ss.str();
 }
 
-class Game : public testing::Test {
+class Game : public SessionTest {
   protected:
-    pty::Session s;
-    fs::path dir; // the game's working directory and HOME, fresh for each test
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zoltari-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-
-    void TearDown() override {
-        if (HasFailure() && s.vt) {
-            std::cerr << "The screen at the end:\n" << pty::dump(pty::screen(s));
-            if (s.altscreen_exits > 0)
-                std::cerr << "The alternate screen as last left:\n" << pty::dump(s.last_altscreen);
-        }
-        pty::close(s);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     void launch_argv(std::vector<std::string> argv, int cols = 80, int rows = 25) {
         pty::Options o;
         o.argv = std::move(argv);

@@ -13,24 +13,19 @@ namespace {
 using namespace std::chrono_literals;
 using namespace e2e;
 
-class Play : public testing::Test {
+class Play : public SessionTest {
   protected:
-    pty::Session s;
-
     void SetUp() override {
+        SessionTest::SetUp();
         pty::Options o;
         o.argv = {ZOLTARI_BINARY};
-        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25"};
+        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string()};
+        o.cwd = dir.string();
         std::string error;
         ASSERT_TRUE(pty::start(s, o, error)) << error;
         ASSERT_TRUE(pty::wait_for(s, "- VERSIO 1.00 FINAL -", 10s, 21)) << pty::dump(pty::screen(s));
         pty::type(s, " ");
         ASSERT_TRUE(wait_row(15, "[ESC] ∙∙∙ Lopeta peli"));
-    }
-
-    void TearDown() override {
-        if (HasFailure()) std::cerr << "The screen at the end:\n" << pty::dump(pty::screen(s));
-        pty::close(s);
     }
 
     // Waits until row `row` starts with `text` at column 0.

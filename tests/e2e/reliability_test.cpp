@@ -145,28 +145,8 @@ testing::AssertionResult notice_shown(const pty::Screen &sc) {
     return testing::AssertionSuccess();
 }
 
-class Reliability : public testing::Test {
+class Reliability : public e2e::SessionTest {
   protected:
-    pty::Session s;
-    fs::path dir;
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "zoltari-reliability-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-    }
-
-    void TearDown() override {
-        if (HasFailure() && s.vt) {
-            std::cerr << "The screen at the end:\n" << pty::dump(pty::screen(s));
-            if (s.altscreen_exits > 0)
-                std::cerr << "The alternate screen as last left:\n" << pty::dump(s.last_altscreen);
-        }
-        pty::close(s);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
     // Without core files: several ways out dump core by default.
     void launch(pty::Session &session, const char *binary, Size z, std::vector<std::string> env = {}) {
         pty::Options o;

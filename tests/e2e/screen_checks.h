@@ -2,7 +2,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -55,5 +58,30 @@ inline testing::AssertionResult message_colour(const pty::Screen &sc, int row, s
                << "row " << row << " is " << pty::vga_name(fg) << ", expected blue..light grey";
     return colours_are(sc, row, 0, columns(text), fg, pty::Black);
 }
+
+// A game in a pseudo-terminal with a fresh working directory of its own; on failure the screen
+// (and the alternate screen as the game last left it) is printed.
+class SessionTest : public testing::Test {
+  protected:
+    pty::Session s;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "zoltari-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+
+    void TearDown() override {
+        if (HasFailure() && s.vt) {
+            std::cerr << "The screen at the end:\n" << pty::dump(pty::screen(s));
+            if (s.altscreen_exits > 0)
+                std::cerr << "The alternate screen as last left:\n" << pty::dump(s.last_altscreen);
+        }
+        pty::close(s);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
 
 } // namespace e2e
