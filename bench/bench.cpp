@@ -620,6 +620,11 @@ std::optional<double> InstructionsPerCommand(const Config &cfg, std::string &not
 
 // ---- The table -----------------------------------------------------------------------------
 
+// Bytes per unit, or NaN (shown as n/a) when there was none.
+double PerUnit(std::size_t bytes, std::size_t units) {
+    return units == 0 ? NAN : static_cast<double>(bytes) / static_cast<double>(units);
+}
+
 std::string Fmt(const char *format, double v) {
     if (std::isnan(v)) return "n/a";
     char buf[64];
@@ -850,28 +855,17 @@ int main(int argc, char **argv) {
                             ", bound ÷ every cell " + Fmt("%.1f %%", 100 * bound / repaint),
                         "< 10 % of a full repaint",
                         Verdict(perCommand[0] < 0.1 * perCommand[1] && perCommand[0] < 0.1 * repaint)});
-        auto perChar = both([&](std::size_t i) {
-            return output[i].Typed == 0
-                       ? NAN
-                       : static_cast<double>(output[i].TypedBytes) / static_cast<double>(output[i].Typed);
-        });
-        double charBound = output[0].Typed == 0 ? NAN
-                                                : static_cast<double>(output[0].TypedBound) /
-                                                      static_cast<double>(output[0].Typed);
+        auto perChar = both([&](std::size_t i) { return PerUnit(output[i].TypedBytes, output[i].Typed); });
+        double charBound = PerUnit(output[0].TypedBound, output[0].Typed);
         rows.push_back(
             {"2. Bytes per typed story character (" + std::to_string(output[0].Typed) + " characters)",
              Fmt("%.1f", perChar[0]), Fmt("%.0f", perChar[1]), Fmt("%.1f", charBound),
              "ours ÷ bound " + Ratio(perChar[0], charBound) + ", ours ÷ baseline " +
                  Fmt("%.2f %%", 100 * perChar[0] / perChar[1]),
              "< 24", Verdict(perChar[0] < 24)});
-        auto perScroll = both([&](std::size_t i) {
-            return output[i].Scrolls == 0
-                       ? NAN
-                       : static_cast<double>(output[i].ScrollBytes) / static_cast<double>(output[i].Scrolls);
-        });
-        double scrollBound = output[0].Scrolls == 0 ? NAN
-                                                    : static_cast<double>(output[0].ScrollBound) /
-                                                          static_cast<double>(output[0].Scrolls);
+        auto perScroll =
+            both([&](std::size_t i) { return PerUnit(output[i].ScrollBytes, output[i].Scrolls); });
+        double scrollBound = PerUnit(output[0].ScrollBound, output[0].Scrolls);
         rows.push_back({"2. Bytes per story line scroll (" + std::to_string(output[0].Scrolls) + ")",
                         Fmt("%.1f", perScroll[0]), Fmt("%.0f", perScroll[1]), Fmt("%.1f", scrollBound),
                         "ours ÷ bound " + Ratio(perScroll[0], scrollBound), "", ""});

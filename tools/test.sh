@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 preset=default
 [ "${CI:-}" = "true" ] && preset=ci
-cmake --preset "$preset"
+cmake --preset "$preset" -DZOLTARI_TESTS=ON -DZOLTARI_E2E=ON # a cache left with tests off must not hide them
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j"$(nproc)"

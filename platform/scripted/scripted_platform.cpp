@@ -20,8 +20,6 @@ struct ScriptState {
     std::mt19937_64 Generator{1};
     std::vector<std::string> Lines;
     void (*Handler)() = nullptr;
-    std::uint64_t IdleCalls = 0;
-    std::uint64_t Presents = 0;
     int CursorCol = 0;
     int CursorRow = 0;
     bool TextMode = false;
@@ -79,8 +77,6 @@ void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
 void ForceDraws(std::initializer_list<std::int32_t> values) { S.Forced.insert(S.Forced.end(), values); }
 
 std::uint64_t Now() { return S.Now; }
-std::uint64_t IdleCalls() { return S.IdleCalls; }
-std::uint64_t Presents() { return S.Presents; }
 const std::vector<std::string> &StdoutLines() { return S.Lines; }
 int CursorCol() { return S.CursorCol; }
 int CursorRow() { return S.CursorRow; }
@@ -109,7 +105,6 @@ bool KeyAvailable() { return KeyDue(); }
 
 std::uint16_t TakeKey() {
     if (!KeyDue()) {
-        ++S.Presents;
         if (S.Keys.empty()) throw scripted::ScriptEnded{};
         AdvanceTo(S.Keys.front().AtTick);
     }
@@ -120,8 +115,6 @@ std::uint16_t TakeKey() {
 }
 
 void Idle(std::uint32_t ticks, bool wakeOnKey) {
-    ++S.IdleCalls;
-    ++S.Presents;
     Refill();
     if (wakeOnKey && KeyDue()) return;
     if (S.SourceDry) throw scripted::ScriptEnded{}; // a soak's keys are all used up

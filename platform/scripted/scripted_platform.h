@@ -33,8 +33,6 @@ void SetKeyObserver(KeyObserver observer);
 void ForceDraws(std::initializer_list<std::int32_t> values);
 
 std::uint64_t Now();       // virtual ticks since Reset
-std::uint64_t IdleCalls(); // how often the game waited
-std::uint64_t Presents();  // how often the screen would have been shown
 const std::vector<std::string> &StdoutLines();
 int CursorCol();
 int CursorRow();

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "game/lifecycle.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -61,11 +60,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zoltari: unknown argument '%s'\n%s", argv[1], Usage);
         return 2;
     }
-    if (std::string problem = terminal::CheckTerminal(); !problem.empty()) {
-        std::fprintf(stderr, "zoltari: %s\n", problem.c_str());
-        return 2;
-    }
-    int status = RunGame();
-    terminal::Finish();
-    return status;
+    return terminal::PlayGame();
 }

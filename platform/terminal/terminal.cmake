@@ -24,7 +24,7 @@ add_library(zoltari_terminal STATIC
 )
 target_link_libraries(zoltari_terminal PUBLIC zoltari_core ${ZOLTARI_CURSES})
 
-# main calls into the platform's own object (CheckTerminal, Finish), which the linker therefore
+# main calls into the platform's own object (PlayGame), which the linker therefore
 # takes before zoltari_core asks for the platform calls.
 add_executable(zoltari platform/terminal/main.cpp)
 target_link_libraries(zoltari PRIVATE zoltari_terminal)

@@ -1,16 +1,12 @@
-// The terminal around the game: what main does before RunGame and after it.
+// The terminal around the game: what main does instead of calling RunGame itself.
 #pragma once
-
-#include <string>
 
 namespace terminal {
 
-// Called by main before RunGame: sets the locale and checks that standard input and output are
-// a terminal that terminfo knows. Empty when all is well, else the problem in a few words.
-std::string CheckTerminal();
-
-// Called by main after RunGame: leaves the screen if it was taken over, prints the final
-// screen's rows above the cursor and then the standard output lines kept meanwhile.
-void Finish();
+// Called by main once the arguments are dealt with: checks that standard input and output are a
+// terminal that terminfo knows (else one line on standard error and 2), runs the game, then
+// leaves the screen, prints the final screen's rows above the cursor and the standard output
+// lines kept meanwhile. Returns the exit status.
+int PlayGame();
 
 } // namespace terminal

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "game/lifecycle.h"
 #include "platform/platform.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/presenter.h"
@@ -484,7 +485,9 @@ std::int32_t Random(std::int32_t n) {
 } // namespace platform
 
 namespace terminal {
+namespace {
 
+// Sets the locale and checks the terminal: empty when all is well, else the problem in a few words.
 std::string CheckTerminal() {
     if (isatty(STDIN_FILENO) == 0) return "standard input is not a terminal";
     if (isatty(STDOUT_FILENO) == 0) return "standard output is not a terminal";
@@ -504,6 +507,8 @@ std::string CheckTerminal() {
     return {};
 }
 
+// Leaves the screen if it was taken over, prints the final screen's rows above the cursor and
+// then the standard output lines kept meanwhile.
 void Finish() {
     if (T.Taken) {
         if (!T.Paused) Present(); // the final screen, in case the game did not wait on it
@@ -518,6 +523,18 @@ void Finish() {
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+}
+
+} // namespace
+
+int PlayGame() {
+    if (std::string problem = CheckTerminal(); !problem.empty()) {
+        std::fprintf(stderr, "zoltari: %s\n", problem.c_str());
+        return 2;
+    }
+    int status = RunGame();
+    Finish();
+    return status;
 }
 
 } // namespace terminal

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <string>
 
-#include "game/lifecycle.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -44,13 +43,7 @@ int main() {
     sa.sa_handler = CrashNow;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
-    if (std::string problem = terminal::CheckTerminal(); !problem.empty()) {
-        std::fprintf(stderr, "zoltari: %s\n", problem.c_str());
-        return 2;
-    }
-    int status = RunGame();
-    terminal::Finish();
-    return status;
+    return terminal::PlayGame();
 }
 
 #else
