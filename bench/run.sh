@@ -18,7 +18,7 @@ if [ -n "${BUILD_DIR:-}" ]; then
   cmake --build "$BUILD_DIR" --target "${targets[@]}" >&2
   dir=$BUILD_DIR
 else
-  cmake --preset default >&2
+  cmake --preset default -DZOLTARI_TESTS=ON >&2 # the bench needs the test harness
   cmake --build --preset default --target "${targets[@]}" >&2
   dir=$root/build
 fi
