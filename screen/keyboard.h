@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/pc_types.h"
 #include "screen/pstring.h"
-
-using KeyCode = std::uint16_t;
 
 inline constexpr KeyCode KeyEsc = 0x1B01;
 inline constexpr KeyCode Key1 = 0x3102;

@@ -8,19 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
-using Cell = std::uint16_t;
-
-inline constexpr int MaxScreenCols = 80;
-inline constexpr int MaxScreenRows = 25;
+#include "platform/pc_types.h"
 
 extern std::array<Cell, MaxScreenCols * MaxScreenRows> ScreenBuffer;
 extern std::uint16_t ScreenCols;
 extern std::uint16_t ScreenRows;
 extern std::uint16_t VideoSegment;
-
-constexpr Cell MakeCell(std::uint8_t ch, std::uint8_t attr) { return static_cast<Cell>(attr << 8 | ch); }
-constexpr std::uint8_t CellChar(Cell c) { return static_cast<std::uint8_t>(c & 0xFF); }
-constexpr std::uint8_t CellAttr(Cell c) { return static_cast<std::uint8_t>(c >> 8); }
 
 void ClearScreen(std::uint8_t attr);
 void PutChar(int col, int row, std::uint8_t ch);
