@@ -1,12 +1,10 @@
-# The benchmark: the game against a baseline built from the same sources that polls without
-# pause in every wait loop and sends the whole screen whenever anything on it changed.
+# The benchmark: the game against a baseline front end of its own, linked with the same core and
+# terminal, that polls without pause in every wait loop and sends the whole screen whenever
+# anything on it changed.
 # bench/run.sh builds these and runs everything; the ctest bench_quick runs a short pass.
 
-# The baseline: the terminal platform's sources again, with ZOLTARI_BASELINE=1.
-get_target_property(ZOLTARI_TERMINAL_SOURCES zoltari_terminal SOURCES)
-add_library(zoltari_terminal_baseline STATIC ${ZOLTARI_TERMINAL_SOURCES})
-target_compile_definitions(zoltari_terminal_baseline PRIVATE ZOLTARI_BASELINE=1)
-target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_core ${ZOLTARI_CURSES})
+add_library(zoltari_terminal_baseline OBJECT bench/baseline_wait.cpp)
+target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
 
 add_executable(zoltari_baseline platform/terminal/main.cpp)
 target_link_libraries(zoltari_baseline PRIVATE zoltari_terminal_baseline)

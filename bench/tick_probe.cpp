@@ -14,18 +14,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/common/tick_clock.h"
 #include "platform/platform.h"
-#include "platform/terminal/tick_clock.h"
 #include "timer/tick_timer.h"
 
 namespace {
 
-std::uint64_t Delivered = 0;
-
-void OnTick() {
-    TickHandler();
-    ++Delivered;
-}
+std::uint64_t Delivered = 0; // ticks counted into TickCount, over all its resets
 
 std::int64_t NowNs() {
     timespec ts{};
@@ -36,8 +31,8 @@ std::int64_t NowNs() {
 // The ticks the clock says have fallen due `elapsed` ns after the start.
 std::int64_t TicksDue(std::int64_t elapsed) {
     auto n = static_cast<std::uint64_t>(static_cast<double>(elapsed) * 1193182.0 / 65536e9);
-    while (terminal::TickOffsetNs(n + 1) <= elapsed) ++n;
-    while (n > 0 && terminal::TickOffsetNs(n) > elapsed) --n;
+    while (tickclock::TickOffsetNs(n + 1) <= elapsed) ++n;
+    while (n > 0 && tickclock::TickOffsetNs(n) > elapsed) --n;
     return static_cast<std::int64_t>(n);
 }
 
@@ -60,9 +55,9 @@ int main(int argc, char **argv) {
     auto limit = static_cast<std::int32_t>(step - 1);
     const auto duration = static_cast<std::int64_t>(seconds * 1e9);
 
-    TickCount = 0;
+    ZeroTickState();
     const std::int64_t epoch = NowNs();
-    platform::StartTicks(OnTick);
+    InstallTickHandler();
 
     std::vector<double> late;           // each step after its tick's moment, us
     double worstInterval = 0;           // the largest |interval - step's nominal length|, us
@@ -71,12 +66,13 @@ int main(int argc, char **argv) {
     std::int64_t previous = epoch;
     const double nominal = static_cast<double>(step) * 65536e6 / 1193182.0;
     for (;;) {
-        if (TickCount.load() > limit) {
+        if (TickCount > limit) {
             std::int64_t now = NowNs();
             ++steps;
+            Delivered += static_cast<std::uint64_t>(TickCount);
             TickCount = 0;
             if (Delivered != steps * static_cast<std::uint64_t>(step)) ++wrong;
-            std::int64_t due = epoch + terminal::TickOffsetNs(steps * static_cast<std::uint64_t>(step));
+            std::int64_t due = epoch + tickclock::TickOffsetNs(steps * static_cast<std::uint64_t>(step));
             late.push_back(static_cast<double>(now - due) / 1e3);
             if (steps > 1)
                 worstInterval =
@@ -88,10 +84,11 @@ int main(int argc, char **argv) {
         if (NowNs() - epoch >= duration) break;
         WaitForKeyOrTicksAbove(limit);
     }
-    platform::KeyAvailable(); // delivers what fell due since the last pass
+    SyncTicks(); // counts what fell due since the last pass
     std::int64_t end = NowNs();
+    Delivered += static_cast<std::uint64_t>(TickCount);
     std::int64_t due = TicksDue(end - epoch);
-    platform::StopTicks();
+    RemoveTickHandler();
     std::printf("TICKS seconds=%.3f delivered=%" PRIu64 " due=%" PRId64 " drift=%" PRId64
                 " worst_drift=%" PRId64 " steps=%" PRIu64 " step_ticks=%ld wrong_steps=%" PRIu64
                 " late_p50=%.1f late_max=%.1f interval_err_max=%.1f\n",

@@ -3,7 +3,7 @@
 
 #include "game/commands.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "game/random.h"
 #include "ui/messages.h"
 
 namespace {
@@ -28,7 +28,7 @@ void CrackWare() {
     Game.WareTime = Game.WarePrice / (Game.Skill * 50.0);
     AddWorkTime(Game.WareTime);
     Game.WareProtected = false;
-    Game.Bugs = platform::Random(6) + 41 - 2 * Game.Skill;
+    Game.Bugs = Random(6) + 41 - 2 * Game.Skill;
     BottomMessage("Ohjelma kräkätty. Aikaa kului "_cp + RealToStr(Game.WareTime, 3, 2) + " tuntia."_cp);
     if (Game.WareTime >= TeachingCrackHours) {
         if (Game.Skill < TopSkill) {

@@ -2,7 +2,7 @@
 // with a feeling that hints at how near they are.
 #include "game/commands.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "game/random.h"
 #include "ui/messages.h"
 
 void FameUp(std::int16_t amount) {
@@ -24,13 +24,13 @@ void FameDown(std::int16_t amount) {
 
 void PoliceAway(std::int16_t amount) {
     // The draw comes first, on every call; the test looks at the distance before this change.
-    if (platform::Random(10) < 5 && Game.PoliceDistance > 100)
+    if (Random(10) < 5 && Game.PoliceDistance > 100)
         BottomMessage("Sinulle tuli yhtäkkiä oudon helpottunut olo..."_cp);
     Game.PoliceDistance = SaturatingAdd(Game.PoliceDistance, amount);
 }
 
 void PoliceCloser(std::int16_t amount) {
-    if (platform::Random(10) < 5 && Game.PoliceDistance < 100)
+    if (Random(10) < 5 && Game.PoliceDistance < 100)
         BottomMessage("Kummallinen painostava tunne masentaa sinua..."_cp);
     if (amount < Game.PoliceDistance) {
         Game.PoliceDistance -= amount;

@@ -1,6 +1,8 @@
 #include "game/game_state.h"
 
 #include "game/commands.h"
+#include "game/random.h"
+#include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
@@ -11,7 +13,9 @@ void ZeroProgramState() {
     Game = GameState{};
     LastKey = 0;
     MessageRow = 0;
-    TickCount = 0;
-    OldTimerVector = 0;
+    ZeroTickState();
     ScreenBuffer.fill(0);
+    CursorCol = CursorRow = 0;
+    Keys.Clear();
+    ClearForcedDraws();
 }

@@ -3,6 +3,7 @@
 
 #include "game/commands.h"
 #include "game/game_state.h"
+#include "game/random.h"
 #include "platform/platform.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
@@ -27,7 +28,7 @@ void StartUp() {
     platform::WriteStdoutLine("■ Initializing interrupts..."_cp);
     InstallTickHandler();
     platform::WriteStdoutLine("■ Game initialization..."_cp);
-    platform::SeedRandom();
+    Randomize(platform::RandomSeed());
     Game.RestockCount = 1;
     RestockShop();
     Game.Skill = 1;
@@ -35,7 +36,7 @@ void StartUp() {
     Game.Fame = 0;
     Game.PoliceDistance = 3000;
     Game.GameOver = false;
-    platform::SetTextMode();
+    SetTextMode();
     ReadScreenGeometry();
     PutBlock(0, 0, 80, 25, TitlePicture.data());
     ReadKeyWord();
@@ -82,5 +83,7 @@ int RunGame() {
     ShowFinalScore();
     SetCursor(0, 7);
     RemoveTickHandler();
+    platform::Present(ScreenBuffer.data());
+    platform::ReleaseScreen(CursorRow);
     return 0;
 }

@@ -3,7 +3,7 @@
 
 #include "game/commands.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "game/random.h"
 #include "ui/messages.h"
 
 namespace {
@@ -92,7 +92,7 @@ void UploadWare() {
             Game.UploadFresh = true;
         }
         // Drawn in every case; a trade that is not fresh still pays one time in 16.
-        if (platform::Random(16) == 0 || Game.UploadFresh) {
+        if (Random(16) == 0 || Game.UploadFresh) {
             Payout(UploadPayPerPoint);
             Game.UploadPaid = true;
         } else {

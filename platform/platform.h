@@ -1,12 +1,17 @@
-// The one seam between the game and the machine it runs on. The game sees nothing else of the
-// platform: no terminal, no clock, no signals. What DOS and the PC BIOS gave the game (text video
-// memory, the keyboard buffer, the timer interrupt, standard output) is supplied through these
-// calls. Two implementations exist: the real terminal (ncursesw) and a scripted one for tests
-// (keys at given ticks, a virtual clock, a fixed random seed).
+// The one seam between the game and the machine it runs on, standing in for what DOS and the PC
+// BIOS gave the game: text video memory, the keyboard buffer, the timer, standard output. The
+// platform never calls up into the game: it reports time, posts keys into the game's queue,
+// shows the cells it is given and blocks in Wait. The game owns the tick count, the key queue
+// and the random draws. Implementations: the terminal, the SDL window, the web page, and the
+// scripted one for tests (a virtual clock, keys at given ticks, a fixed seed).
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
+
+#include "platform/key_queue.h"
+#include "platform/pc_types.h"
 
 namespace platform {
 
@@ -16,41 +21,48 @@ struct Geometry {
     bool Colour;
 };
 
-// Called by ReadScreenGeometry: the text mode's columns, rows and kind of display.
+// Called by ReadScreenGeometry (at start-up and after the mode switch) and by WriteCentered:
+// the text mode's columns, rows and kind of display.
 Geometry ReadGeometry();
 
-// Called by the start-up, once, before anything else is drawn: selects the 80 x 25 colour text
-// mode. The screen is taken over here and the ScreenBuffer is cleared.
+// Called by the start-up, once, before anything is drawn: takes the screen over in the 80 x 25
+// colour text mode. The game clears its ScreenBuffer itself, as the mode switch cleared video
+// memory.
 void SetTextMode();
 
-// Called by the start-up and by the clock restore: one line of code page 437 text on standard
-// output. Lines written while the screen is taken over come out below the last screen.
+// Called by the game's wait right before it blocks, and by the end: shows these ScreenCells cells.
+// The only way cells reach the display.
+void Present(const Cell *cells);
+
+// Called by the end of the program, once: gives the screen back. The final screen's rows above
+// `row` (where SetCursor left the cursor) stay readable, and text after the program starts there.
+void ReleaseScreen(int row);
+
+// Called by the start-up and by the clock restore: one line of code page 437 text for standard
+// output. Lines written while the screen is taken come out after ReleaseScreen.
 void WriteStdoutLine(std::string_view line);
 
-// Called by SetCursor on the final score screen: where the text after the program's end starts.
-void SetCursorPosition(int col, int row);
+// Called by InstallTickHandler: the tick clock starts at 0 now.
+void StartClock();
 
-// Called by the tick timer's install and removal: from StartTicks on, the platform calls
-// `handler` once for every tick of 1193182 / 65536 per second; StopTicks ends that.
-void StartTicks(void (*handler)());
-void StopTicks();
+// Called by the game whenever it brings its tick count up to date: ticks of 1193182 / 65536 s
+// since StartClock, not counting the time the game was paused (suspended, or a screen too small
+// to show it). Never goes backwards.
+std::uint64_t ElapsedTicks();
 
-// Called by KeyWaiting: true when a key is in the keyboard buffer (it stays there).
-bool KeyAvailable();
+// Called by the game's key reading (KeyWaiting, ReadKeyWord and the waits): posts the keys that
+// have come into `queue`, oldest first, as many as it has room for. Never blocks.
+void PollKeys(KeyQueue &queue);
 
-// Called by ReadKeyWord: takes the next key as a KeyCode (character high, scan code low),
-// waiting for one when none is there.
-std::uint16_t TakeKey();
+inline constexpr std::uint64_t NoDeadline = std::numeric_limits<std::uint64_t>::max();
 
-// Called by the game's wait loops between two passes. Shows the ScreenBuffer, then blocks until
-// `ticks` more ticks have been delivered (0: no limit) or, when `wakeOnKey` is set, until a key
-// is waiting. Returns at once when a key already waits and `wakeOnKey` is set.
-void Idle(std::uint32_t ticks, bool wakeOnKey);
+// Called by the game's wait, the only blocking call of the seam: returns once ElapsedTicks()
+// has reached `deadline` (NoDeadline: never) or, when `wakeOnKey` is set, once a key has come
+// for PollKeys. It may return sooner (a signal, a resize); the game checks and waits again.
+void Wait(std::uint64_t deadline, bool wakeOnKey);
 
-// Called by the start-up, once: seeds the random source (from the clock on a real machine).
-void SeedRandom();
-
-// Called by every random draw of the game: a uniform integer from 0 to n - 1 (n >= 1).
-std::int32_t Random(std::int32_t n);
+// Called by the start-up, once: the seed of the game's random draws, from the time of day
+// unless the player asked for a given one.
+std::uint64_t RandomSeed();
 
 } // namespace platform

@@ -6,9 +6,32 @@
 
 #include "platform/platform.h"
 
-KeyCode ReadKeyWord() { return platform::TakeKey(); }
+#include "timer/tick_timer.h"
 
-bool KeyWaiting() { return platform::KeyAvailable(); }
+KeyQueue Keys;
+
+namespace {
+
+// Ticks and keys are brought up to date together, whenever the game looks at the keyboard.
+void PollInput() {
+    SyncTicks();
+    platform::PollKeys(Keys);
+}
+
+} // namespace
+
+KeyCode ReadKeyWord() {
+    for (;;) {
+        PollInput();
+        if (!Keys.Empty()) return Keys.Take();
+        WaitUntil(platform::NoDeadline, true);
+    }
+}
+
+bool KeyWaiting() {
+    PollInput();
+    return !Keys.Empty();
+}
 
 PString LongToStr(std::int32_t value) {
     char digits[12];

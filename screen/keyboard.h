@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/key_queue.h"
 #include "platform/pc_types.h"
 #include "screen/pstring.h"
 
@@ -18,6 +19,9 @@ inline constexpr KeyCode Key6 = 0x3607;
 inline constexpr KeyCode Key7 = 0x3708;
 inline constexpr KeyCode Key8 = 0x3809;
 inline constexpr KeyCode Key9 = 0x390A;
+
+// The keyboard buffer: the platform posts into it, ReadKeyWord takes from it.
+extern KeyQueue Keys;
 
 KeyCode ReadKeyWord();
 bool KeyWaiting();

@@ -60,7 +60,19 @@ void PutBlock(int col, int row, int width, int height, const Cell *block) {
     }
 }
 
-void SetCursor(std::uint8_t col, std::uint8_t row) { platform::SetCursorPosition(col, row); }
+std::uint8_t CursorCol = 0;
+std::uint8_t CursorRow = 0;
+
+void SetCursor(std::uint8_t col, std::uint8_t row) {
+    CursorCol = col;
+    CursorRow = row;
+}
+
+void SetTextMode() {
+    platform::SetTextMode();
+    ScreenBuffer.fill(MakeCell(' ', 0x07));
+    CursorCol = CursorRow = 0;
+}
 
 void ReadScreenGeometry() {
     platform::Geometry g = platform::ReadGeometry();

@@ -22,6 +22,13 @@ void WriteText(int col, int row, std::string_view s);
 void WriteCentered(int col, int row, std::string_view s, std::uint8_t attr);
 void FillRect(int left, int top, int right, int bottom, std::uint8_t ch, std::uint8_t attr);
 void PutBlock(int col, int row, int width, int height, const Cell *block);
+// The remembered cursor position (the BIOS data area's): where text after the program begins.
+// Nothing visible moves.
+extern std::uint8_t CursorCol;
+extern std::uint8_t CursorRow;
 void SetCursor(std::uint8_t col, std::uint8_t row);
+
+// The switch to 80 x 25 colour text mode: the screen is cleared to blanks on light grey.
+void SetTextMode();
 void ReadScreenGeometry();
 void InitScreenUnit();

@@ -2,7 +2,7 @@
 
 #include "game/commands.h"
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "game/random.h"
 #include "screen/keyboard.h"
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
@@ -122,7 +122,7 @@ void VisitShop() {
             over = AnswerKey(LastKey);
         }
         if (TickCount > ChatterTicks) {
-            while (nextQuote == lastQuote) nextQuote = platform::Random(21) + 1;
+            while (nextQuote == lastQuote) nextQuote = Random(21) + 1;
             SellerSays(SellerQuotes[static_cast<std::size_t>(nextQuote - 1)]);
             lastQuote = nextQuote;
             TickCount = 0;

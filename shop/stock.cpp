@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "game/game_state.h"
-#include "platform/platform.h"
+#include "game/random.h"
 
 const std::array<std::string_view, 22> WareWordsA{
     "Curse Of",
@@ -48,26 +48,26 @@ std::int16_t StockPrice(std::int32_t base, std::int32_t restockCount) {
 }
 
 PString RandomWareName() {
-    std::int32_t n = platform::Random(4) + 1;
+    std::int32_t n = Random(4) + 1;
     PString name;
     std::int32_t previous = 0;
     std::int32_t k = 0;
     for (std::int32_t i = 0; i < n; ++i) {
         do {
-            k = platform::Random(22) + 1;
+            k = Random(22) + 1;
         } while (k == previous);
         name.Append(WareWordsA[static_cast<std::size_t>(k - 1)]).Append(" ");
         previous = k;
     }
     name.Append(WareWordsB[static_cast<std::size_t>(k - 1)]).Append(" ");
-    name.Append(RomanNumerals[static_cast<std::size_t>(platform::Random(10))]);
+    name.Append(RomanNumerals[static_cast<std::size_t>(Random(10))]);
     return name;
 }
 
 void RestockShop() {
     for (StockItem &slot : Game.Stock) {
         slot.Name = RandomWareName();
-        std::int32_t base = (platform::Random(5) + 1) * 50;
+        std::int32_t base = (Random(5) + 1) * 50;
         slot.Price = StockPrice(base, Game.RestockCount);
         slot.Sold = false;
     }

@@ -1,37 +1,56 @@
 #include "timer/tick_timer.h"
 
 #include "platform/platform.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
 
-std::atomic<std::int32_t> TickCount{0};
+std::int32_t TickCount = 0;
 std::uint32_t OldTimerVector = 0;
 
 namespace {
 
-// Ticks still needed before TickCount exceeds `limit`; 0 when it never will: the handler only
-// moves the low half, so the count can reach no more than its high half with 0xFFFF below it.
-std::uint32_t TicksUntilAbove(std::int32_t limit) {
-    std::int32_t now = TickCount.load();
+bool Installed = false;
+std::uint64_t TicksCounted = 0; // of the platform's clock, since InstallTickHandler
+
+// Adds n ticks to the low half of TickCount; the high half never changes.
+void CountTicks(std::uint64_t n) {
+    auto count = static_cast<std::uint32_t>(TickCount);
+    auto low = static_cast<std::uint32_t>((count + n) & 0xFFFFu);
+    TickCount = static_cast<std::int32_t>((count & 0xFFFF0000u) | low);
+}
+
+// The clock's tick at which TickCount, counted from now, first exceeds `limit`; NoDeadline
+// when it never will (the low half wraps before the count can get there).
+std::uint64_t DeadlineAbove(std::int32_t limit) {
+    std::int32_t now = TickCount;
     auto highest = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) | 0xFFFFu);
-    if (limit >= highest) return 0;
-    return static_cast<std::uint32_t>(std::int64_t{limit} - now + 1);
+    if (!Installed || limit >= highest) return platform::NoDeadline;
+    if (limit < now) return TicksCounted;
+    return TicksCounted + static_cast<std::uint64_t>(std::int64_t{limit} - now + 1);
 }
 
 } // namespace
 
-void TickHandler() {
-    // Only the low half counts: at 65535 it wraps to 0 and the high half stays.
-    std::int32_t old = TickCount.load();
-    std::int32_t next;
-    do {
-        next = static_cast<std::int32_t>((static_cast<std::uint32_t>(old) & 0xFFFF0000u) |
-                                         ((static_cast<std::uint32_t>(old) + 1) & 0xFFFFu));
-    } while (!TickCount.compare_exchange_weak(old, next));
+void ZeroTickState() {
+    TickCount = 0;
+    OldTimerVector = 0;
+    Installed = false;
+    TicksCounted = 0;
 }
 
-void InstallTickHandler() { platform::StartTicks(TickHandler); }
+bool TickHandlerInstalled() { return Installed; }
+
+void TickHandler() { CountTicks(1); }
+
+void InstallTickHandler() {
+    platform::StartClock();
+    TicksCounted = 0;
+    Installed = true;
+}
 
 void RemoveTickHandler() {
-    platform::StopTicks();
+    SyncTicks();
+    Installed = false;
     ResetTimerRate();
     if (RestoreClockFromRtc()) platform::WriteStdoutLine(ClockErrorLine);
 }
@@ -42,13 +61,33 @@ void ResetTimerRate() {}
 // Nor does it touch the system clock: the restore always succeeds.
 bool RestoreClockFromRtc() { return false; }
 
+void SyncTicks() {
+    if (!Installed) return;
+    std::uint64_t now = platform::ElapsedTicks();
+    if (now <= TicksCounted) return;
+    CountTicks(now - TicksCounted);
+    TicksCounted = now;
+}
+
+void WaitUntil(std::uint64_t deadline, bool wakeOnKey) {
+    platform::Present(ScreenBuffer.data());
+    platform::Wait(deadline, wakeOnKey);
+}
+
+// Each pass brings ticks and keys up to date first and then decides from that one picture:
+// the deadline is computed from the same count that was tested, so no tick can slip in between.
 void WaitForKeyOrTicksAbove(std::int32_t limit) {
-    while (TickCount.load() <= limit) {
-        if (platform::KeyAvailable()) return;
-        platform::Idle(TicksUntilAbove(limit), true);
+    for (;;) {
+        if (KeyWaiting()) return; // brings the ticks up to date too
+        if (TickCount > limit) return;
+        WaitUntil(DeadlineAbove(limit), true);
     }
 }
 
 void WaitForTicksAbove(std::int32_t limit) {
-    while (TickCount.load() <= limit) platform::Idle(TicksUntilAbove(limit), false);
+    for (;;) {
+        SyncTicks();
+        if (TickCount > limit) return;
+        WaitUntil(DeadlineAbove(limit), false);
+    }
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/platform.h"
+#include "game/random.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "timer/tick_timer.h"
@@ -27,7 +27,7 @@ void ScrollBottom() {
     // Rows R-5..R-1 move up onto R-6..R-2, characters and colours together.
     Cell *top = &ScreenBuffer[static_cast<std::size_t>(BottomTop() * ScreenCols)];
     std::memmove(top, top + ScreenCols, sizeof(Cell) * static_cast<std::size_t>(5 * ScreenCols));
-    auto attr = static_cast<std::uint8_t>(platform::Random(7) + 1);
+    auto attr = static_cast<std::uint8_t>(Random(7) + 1);
     FillRect(0, LastRow(), ScreenCols - 1, LastRow(), ' ', attr);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/scripted/scripted_platform.h"
 
+#include <algorithm>
+#include <array>
 #include <deque>
-#include <random>
-#include <stdexcept>
 
 #include "platform/platform.h"
 
@@ -15,14 +15,16 @@ struct PendingKey {
 
 struct ScriptState {
     std::uint64_t Now = 0;
+    std::uint64_t ClockStart = 0;
     std::deque<PendingKey> Keys;
-    std::deque<std::int32_t> Forced;
-    std::mt19937_64 Generator{1};
+    std::uint64_t Seed = 1;
     std::vector<std::string> Lines;
-    void (*Handler)() = nullptr;
-    int CursorCol = 0;
-    int CursorRow = 0;
     bool TextMode = false;
+    bool Clock = false;
+    bool Released = false;
+    int ReleasedRow = 0;
+    int Presents = 0;
+    std::array<Cell, ScreenCells> Shown{};
     bool SourceDry = false; // the key source has said it has no more keys
     scripted::KeySource Source = nullptr;
     scripted::KeyObserver Observer = nullptr;
@@ -45,21 +47,13 @@ bool KeyDue() {
     return !S.Keys.empty() && S.Keys.front().AtTick <= S.Now;
 }
 
-// Moves the clock to `tick`, delivering every tick on the way.
-void AdvanceTo(std::uint64_t tick) {
-    while (S.Now < tick) {
-        ++S.Now;
-        if (S.Handler) S.Handler();
-    }
-}
-
 } // namespace
 
 namespace scripted {
 
 void Reset(std::uint64_t seed) {
     S = ScriptState{};
-    S.Generator.seed(seed);
+    S.Seed = seed;
 }
 
 void PressKey(std::uint16_t key) { PressKeyAt(key, S.Now); }
@@ -74,14 +68,14 @@ void PressKeyAt(std::uint16_t key, std::uint64_t atTick) {
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
 
-void ForceDraws(std::initializer_list<std::int32_t> values) { S.Forced.insert(S.Forced.end(), values); }
-
 std::uint64_t Now() { return S.Now; }
 const std::vector<std::string> &StdoutLines() { return S.Lines; }
-int CursorCol() { return S.CursorCol; }
-int CursorRow() { return S.CursorRow; }
 bool TextModeSet() { return S.TextMode; }
-bool TicksRunning() { return S.Handler != nullptr; }
+bool ClockStarted() { return S.Clock; }
+bool Released() { return S.Released; }
+int ReleasedRow() { return S.ReleasedRow; }
+int Presents() { return S.Presents; }
+const Cell *ShownCells() { return S.Shown.data(); }
 
 } // namespace scripted
 
@@ -91,51 +85,46 @@ Geometry ReadGeometry() { return Geometry{80, 25, true}; }
 
 void SetTextMode() { S.TextMode = true; }
 
+void Present(const Cell *cells) {
+    std::copy(cells, cells + ScreenCells, S.Shown.begin());
+    ++S.Presents;
+}
+
+void ReleaseScreen(int row) {
+    S.Released = true;
+    S.ReleasedRow = row;
+}
+
 void WriteStdoutLine(std::string_view line) { S.Lines.emplace_back(line); }
 
-void SetCursorPosition(int col, int row) {
-    S.CursorCol = col;
-    S.CursorRow = row;
+void StartClock() {
+    S.Clock = true;
+    S.ClockStart = S.Now;
 }
 
-void StartTicks(void (*handler)()) { S.Handler = handler; }
-void StopTicks() { S.Handler = nullptr; }
+std::uint64_t ElapsedTicks() { return S.Now - S.ClockStart; }
 
-bool KeyAvailable() { return KeyDue(); }
-
-std::uint16_t TakeKey() {
-    if (!KeyDue()) {
-        if (S.Keys.empty()) throw scripted::ScriptEnded{};
-        AdvanceTo(S.Keys.front().AtTick);
+// One key at a time, when the game has taken the last: the observer then sees the state between
+// two commands.
+void PollKeys(KeyQueue &queue) {
+    if (queue.Empty() && KeyDue()) {
+        if (S.Observer) S.Observer();
+        queue.Post(S.Keys.front().Key);
+        S.Keys.pop_front();
     }
-    if (S.Observer) S.Observer();
-    std::uint16_t key = S.Keys.front().Key;
-    S.Keys.pop_front();
-    return key;
 }
 
-void Idle(std::uint32_t ticks, bool wakeOnKey) {
+void Wait(std::uint64_t deadline, bool wakeOnKey) {
     Refill();
     if (wakeOnKey && KeyDue()) return;
     if (S.SourceDry) throw scripted::ScriptEnded{}; // a soak's keys are all used up
     bool keyComing = wakeOnKey && !S.Keys.empty();
-    if (ticks == 0 && !keyComing) throw scripted::ScriptEnded{};
-    std::uint64_t until = ticks == 0 ? S.Keys.front().AtTick : S.Now + ticks;
-    if (keyComing && S.Keys.front().AtTick < until) until = S.Keys.front().AtTick;
-    AdvanceTo(until);
+    if (deadline == NoDeadline && !keyComing) throw scripted::ScriptEnded{};
+    std::uint64_t until = deadline == NoDeadline ? S.Keys.front().AtTick : S.ClockStart + deadline;
+    if (keyComing) until = std::min(until, S.Keys.front().AtTick);
+    S.Now = std::max(S.Now, until);
 }
 
-void SeedRandom() {}
-
-std::int32_t Random(std::int32_t n) {
-    if (!S.Forced.empty()) {
-        std::int32_t v = S.Forced.front();
-        S.Forced.pop_front();
-        if (v < 0 || v >= n) throw std::logic_error("forced draw out of range");
-        return v;
-    }
-    std::uniform_int_distribution<std::int32_t> pick(0, n - 1);
-    return pick(S.Generator);
-}
+std::uint64_t RandomSeed() { return S.Seed; }
 
 } // namespace platform

@@ -1,19 +1,20 @@
 // The scripted platform: keys arrive at given ticks, a virtual clock advances only when the game
-// waits, the random source has a fixed seed (and can be told its next draws). A whole game with
-// hundreds of ticks runs in microseconds. When the game waits for a key that the script will
-// never deliver, ScriptEnded is thrown, so a test can stop a game anywhere.
+// waits, the seed is fixed. A whole game with hundreds of ticks runs in microseconds. When the
+// game waits for a key that the script will never deliver, ScriptEnded is thrown, so a test can
+// stop a game anywhere.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/pc_types.h"
 
 namespace scripted {
 
 struct ScriptEnded {};
 
-// Forgets every key, draw, line and tick; the clock starts at 0 and the seed is fixed.
+// Forgets every key, line and tick; the clock starts at 0 and the seed is `seed`.
 void Reset(std::uint64_t seed = 1);
 
 // Queues a key that becomes available at virtual tick `atTick` (default: now).
@@ -25,18 +26,17 @@ void PressKeyAt(std::uint16_t key, std::uint64_t atTick);
 using KeySource = bool (*)(std::uint16_t &key, std::uint64_t &atTick);
 void SetKeySource(KeySource source);
 
-// Called each time the game takes a key, before it gets it: the state between two commands.
+// Called each time the platform hands the game a key: the state between two commands.
 using KeyObserver = void (*)();
 void SetKeyObserver(KeyObserver observer);
 
-// The next draws of Random(n) return these values (each must be below its n).
-void ForceDraws(std::initializer_list<std::int32_t> values);
-
-std::uint64_t Now();       // virtual ticks since Reset
+std::uint64_t Now(); // virtual ticks since Reset
 const std::vector<std::string> &StdoutLines();
-int CursorCol();
-int CursorRow();
 bool TextModeSet();
-bool TicksRunning();
+bool ClockStarted();
+bool Released();          // ReleaseScreen was called
+int ReleasedRow();        // its row
+int Presents();           // how many times the cells were shown
+const Cell *ShownCells(); // what the last Present showed (ScreenCells cells)
 
 } // namespace scripted

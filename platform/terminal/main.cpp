@@ -1,22 +1,26 @@
 // zoltari: checks its arguments and the terminal, then runs the game on it.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "game/lifecycle.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-constexpr char Usage[] = "usage: zoltari [--help | --version]\n";
+constexpr char Usage[] = "usage: zoltari [--help | --version | --seed=N]\n";
 
 // Options and keys word for word as in the manual page (doc/zoltari.6); a test holds them together.
-constexpr char Help[] = "usage: zoltari [--help | --version]\n"
+constexpr char Help[] = "usage: zoltari [--help | --version | --seed=N]\n"
                         "\n"
                         "A satirical warez-dealing strategy game on an 80 x 25 terminal, in Finnish.\n"
                         "\n"
                         "Options:\n"
                         "  --help     show this help and exit\n"
                         "  --version  show the version and exit\n"
+                        "  --seed=N   draw the game's chance from the number N, to replay a game\n"
                         "\n"
                         "Keys in the main menu (the digits of the main row, not the keypad):\n"
                         "  1       visit VivuDiri's shop (when you hold no ware)\n"
@@ -40,25 +44,50 @@ constexpr char Help[] = "usage: zoltari [--help | --version]\n"
                         "\n"
                         "See zoltari(6) for the rules, the exit status and the environment.\n";
 
+// "--seed=N" or "--seed N": the number, or nothing when it is not a whole number that fits.
+bool ParseSeed(std::string_view text, std::uint64_t &seed) {
+    if (text.empty()) return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    return error == std::errc{} && end == text.data() + text.size();
+}
+
+int BadArguments(const char *what, const char *arg) {
+    std::fprintf(stderr, "zoltari: %s '%s'\n%s", what, arg, Usage);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc > 2) {
+    std::string_view first = argc > 1 ? argv[1] : "";
+    bool seedGiven = false;
+    std::uint64_t seed = 0;
+    if (first == "--seed" && argc == 3) {
+        if (!ParseSeed(argv[2], seed)) return BadArguments("not a seed:", argv[2]);
+        seedGiven = true;
+    } else if (first.starts_with("--seed=") && argc == 2) {
+        if (!ParseSeed(first.substr(7), seed)) return BadArguments("not a seed:", argv[1]);
+        seedGiven = true;
+    } else if (argc > 2) {
         std::fprintf(stderr, "zoltari: too many arguments\n%s", Usage);
         return 2;
-    }
-    if (argc == 2) {
-        std::string_view arg = argv[1];
-        if (arg == "--help") {
+    } else if (argc == 2) {
+        if (first == "--help") {
             std::fputs(Help, stdout);
             return 0;
         }
-        if (arg == "--version") {
+        if (first == "--version") {
             std::puts("zoltari 1.00");
             return 0;
         }
-        std::fprintf(stderr, "zoltari: unknown argument '%s'\n%s", argv[1], Usage);
+        return BadArguments("unknown argument", argv[1]);
+    }
+    if (seedGiven) terminal::SetSeed(seed);
+    if (std::string problem = terminal::CheckTerminal(); !problem.empty()) {
+        std::fprintf(stderr, "zoltari: %s\n", problem.c_str());
         return 2;
     }
-    return terminal::PlayGame();
+    int status = RunGame();
+    terminal::CloseTerminal();
+    return status;
 }

@@ -4,19 +4,23 @@
 #include <term.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/pc_types.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/terminal_text.h"
-#include "screen/text_screen.h"
 
 namespace terminal {
 namespace {
 
 Palette Colours = Palette::Mono;
+
+// The game's cells as last given.
+std::array<Cell, ScreenCells> Shown{};
 
 // The cells last copied into stdscr: a row that has not changed is not copied again (curses
 // itself finds what changed on the terminal).
@@ -34,7 +38,7 @@ attr_t CursesAttrs(std::uint8_t attrs) {
 void CopyRow(int row, int top, int left) {
     std::array<cchar_t, MaxScreenCols> line{};
     for (int col = 0; col < MaxScreenCols; ++col) {
-        Cell c = ScreenBuffer[static_cast<std::size_t>(row * MaxScreenCols + col)];
+        Cell c = Shown[static_cast<std::size_t>(row * MaxScreenCols + col)];
         CellStyle s = StyleOf(Colours, CellAttr(c));
         wchar_t glyph[2] = {GlyphOf(CellChar(c)), L'\0'};
         setcchar(&line[static_cast<std::size_t>(col)], glyph, CursesAttrs(s.Attrs), s.Pair, nullptr);
@@ -46,7 +50,7 @@ void DrawScreen() {
     int top = (LINES - MaxScreenRows) / 2;
     int left = (COLS - MaxScreenCols) / 2;
     for (int row = 0; row < MaxScreenRows; ++row) {
-        auto first = ScreenBuffer.begin() + row * MaxScreenCols;
+        auto first = Shown.begin() + row * MaxScreenCols;
         auto copied = Copied.begin() + row * MaxScreenCols;
         if (CopiedValid && std::equal(first, first + MaxScreenCols, copied)) continue;
         CopyRow(row, top, left);
@@ -76,7 +80,8 @@ void DrawNotice() {
          {"This game needs a terminal of at least " + std::to_string(MaxScreenCols) + " x " +
               std::to_string(MaxScreenRows) + " characters.",
           "This one is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
-          std::string("The game waits until it is larger.")})
+          std::string("The game waits until it is larger."),
+          std::string("Keys typed meanwhile are ignored.")})
         for (std::string &row : Wrap(sentence, COLS)) rows.push_back(std::move(row));
     werase(stdscr);
     int row = std::max(0, (LINES - static_cast<int>(rows.size())) / 2);
@@ -105,6 +110,8 @@ std::string Capability(const char *name) {
     return s == nullptr || s == reinterpret_cast<char *>(-1) ? std::string() : std::string(s);
 }
 
+void SetCells(const Cell *cells) { std::copy(cells, cells + ScreenCells, Shown.begin()); }
+
 void StartPresenter() {
     if (has_colors()) start_color();
     Colours = ChoosePalette(has_colors(), COLORS, COLOR_PAIRS);
@@ -127,12 +134,6 @@ void InvalidateScreen() {
 }
 
 void Present() {
-#if ZOLTARI_BASELINE
-    // The benchmark's baseline: whenever any cell changed, the whole screen goes out again.
-    if (CopiedValid && TerminalFits() &&
-        !std::equal(ScreenBuffer.begin(), ScreenBuffer.end(), Copied.begin()))
-        clearok(curscr, TRUE);
-#endif
     if (TerminalFits())
         DrawScreen();
     else
@@ -152,7 +153,7 @@ void ShowFinalRows(int rows) {
     }
     std::string sgr0 = Capability("sgr0");
     for (int row = 0; row < rows; ++row) {
-        const Cell *cells = &ScreenBuffer[static_cast<std::size_t>(row * MaxScreenCols)];
+        const Cell *cells = &Shown[static_cast<std::size_t>(row * MaxScreenCols)];
         int end = MaxScreenCols;
         while (end > 0 && Blank(cells[end - 1])) --end;
         std::string out;

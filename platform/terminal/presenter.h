@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/pc_types.h"
+
 namespace terminal {
 
 // A terminfo string of the current terminal, or "" when it has none.
@@ -15,10 +17,13 @@ void StartPresenter();
 // The terminal has room for the 80 x 25 screen.
 bool TerminalFits();
 
+// The game's cells that Present shows from now on.
+void SetCells(const Cell *cells);
+
 // The next Present repaints everything (after a resize or a resume).
 void InvalidateScreen();
 
-// Copies what changed into curses (or the notice when too small) and refreshes the terminal.
+// Copies what changed of the cells into curses (or the notice when too small) and refreshes the terminal.
 void Present();
 
 // After endwin: rows 0 .. rows - 1 of the final screen stay readable above the shell's prompt.

@@ -15,17 +15,26 @@ else()
   set(ZOLTARI_CURSES zoltari_curses)
 endif()
 
-add_library(zoltari_terminal STATIC
+# Everything of the terminal but its wait, which the benchmark's baseline replaces with its own.
+add_library(zoltari_terminal_parts OBJECT
   platform/terminal/terminal_platform.cpp
+  platform/terminal/screen_mode.cpp
+  platform/terminal/signals.cpp
+  platform/terminal/input.cpp
+  platform/terminal/clock.cpp
   platform/terminal/presenter.cpp
   platform/terminal/key_decoder.cpp
   platform/terminal/cell_style.cpp
   platform/terminal/terminal_text.cpp
 )
-target_link_libraries(zoltari_terminal PUBLIC zoltari_core ${ZOLTARI_CURSES})
+target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core ${ZOLTARI_CURSES})
 
-# main calls into the platform's own object (PlayGame), which the linker therefore
-# takes before zoltari_core asks for the platform calls.
+# Object libraries: their objects come before the core's library on the link line, so the core
+# finds the platform's calls whatever files they are split into. A dependent of an object
+# library gets only that library's objects, hence the parts' objects passed on by hand.
+add_library(zoltari_terminal OBJECT platform/terminal/wait.cpp)
+target_link_libraries(zoltari_terminal PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
+
 add_executable(zoltari platform/terminal/main.cpp)
 target_link_libraries(zoltari PRIVATE zoltari_terminal)
 set_target_properties(zoltari PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

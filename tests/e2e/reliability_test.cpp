@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/lifecycle.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -43,7 +44,10 @@ int main() {
     sa.sa_handler = CrashNow;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
-    return terminal::PlayGame();
+    if (std::string problem = terminal::CheckTerminal(); !problem.empty()) return 2;
+    int status = RunGame();
+    terminal::CloseTerminal();
+    return status;
 }
 
 #else

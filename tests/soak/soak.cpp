@@ -18,7 +18,7 @@
 
 namespace {
 
-std::mt19937_64 Keys;
+std::mt19937_64 KeyDraws;
 std::uint64_t KeysLeft = 0;
 std::uint64_t KeysTaken = 0;
 std::uint64_t Broken = 0;
@@ -51,7 +51,7 @@ void PlanDeal() {
         Plan[PlanLength++] = Step::Buy;
     }
     Plan[PlanLength++] = Step::Crack;
-    if (Keys() % 4 != 0) Plan[PlanLength++] = Step::Fix;
+    if (KeyDraws() % 4 != 0) Plan[PlanLength++] = Step::Fix;
     Plan[PlanLength++] = Step::Trade;
     Plan[PlanLength++] = Step::Dump;
 }
@@ -61,8 +61,8 @@ KeyCode KeyOf(Step step) {
     case Step::Shop:
         return Key1;
     case Step::Buy: {
-        int slot = Keys() % 4 != 0 ? DearestAffordable() : 0;
-        return SlotKey(slot != 0 ? slot : static_cast<int>(Keys() % 5) + 1);
+        int slot = KeyDraws() % 4 != 0 ? DearestAffordable() : 0;
+        return SlotKey(slot != 0 ? slot : static_cast<int>(KeyDraws() % 5) + 1);
     }
     case Step::Crack:
         return Key2;
@@ -71,13 +71,13 @@ KeyCode KeyOf(Step step) {
     case Step::Trade: {
         std::int64_t minutes = std::int64_t{Game.WareHours} * 60 + Game.WareMinutes;
         bool fresh = minutes < 220 && Game.Bugs == 0;
-        if (Keys() % 6 == 0) fresh = !fresh;
+        if (KeyDraws() % 6 == 0) fresh = !fresh;
         return fresh ? Key4 : Key5;
     }
     case Step::Dump:
         break;
     }
-    return Game.HaveWare && Keys() % 2 == 0 ? Key6 : Key4;
+    return Game.HaveWare && KeyDraws() % 2 == 0 ? Key6 : Key4;
 }
 
 // Deals for over a third of the keys, between them the game's own keys, now and then anything at
@@ -85,20 +85,20 @@ KeyCode KeyOf(Step step) {
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
     if (KeysLeft == 0) return false;
     --KeysLeft;
-    if (PlanNext == PlanLength && Keys() % 8 == 0) PlanDeal();
+    if (PlanNext == PlanLength && KeyDraws() % 8 == 0) PlanDeal();
     if (PlanNext < PlanLength) {
         key = KeyOf(Plan[PlanNext++]);
-        atTick = scripted::Now() + Keys() % 20;
+        atTick = scripted::Now() + KeyDraws() % 20;
         return true;
     }
-    std::uint64_t r = Keys() % 1000;
+    std::uint64_t r = KeyDraws() % 1000;
     if (r < 4)
         key = KeyEsc;
     else if (r < 850)
-        key = static_cast<std::uint16_t>(Key1 + (Keys() % 9) * 0x0101);
+        key = static_cast<std::uint16_t>(Key1 + (KeyDraws() % 9) * 0x0101);
     else
-        key = static_cast<std::uint16_t>(Keys());
-    atTick = scripted::Now() + Keys() % 250;
+        key = static_cast<std::uint16_t>(KeyDraws());
+    atTick = scripted::Now() + KeyDraws() % 250;
     return true;
 }
 
@@ -129,7 +129,7 @@ void CheckInvariants() {
 int main(int argc, char **argv) {
     std::uint64_t total = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
     std::uint64_t seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
-    Keys.seed(seed);
+    KeyDraws.seed(seed);
     KeysLeft = total;
 
     std::uint64_t games = 0, caught = 0, master = 0, lamer = 0;

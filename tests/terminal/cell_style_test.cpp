@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "platform/common/tick_clock.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/tick_clock.h"
 
 namespace {
 
@@ -85,14 +85,14 @@ TEST(CellStyle, PairsCoverEveryAttribute) {
 }
 
 TEST(TickClock, TicksFallAtExactMultiplesOfThePeriod) {
-    EXPECT_EQ(terminal::TickOffsetNs(0), 0);
-    EXPECT_EQ(terminal::TickOffsetNs(1), 54'925'401);               // 65536 / 1193182 s, rounded down
-    EXPECT_EQ(terminal::TickOffsetNs(1193182), 65'536'000'000'000); // exactly 65536 s
+    EXPECT_EQ(tickclock::TickOffsetNs(0), 0);
+    EXPECT_EQ(tickclock::TickOffsetNs(1), 54'925'401);               // 65536 / 1193182 s, rounded down
+    EXPECT_EQ(tickclock::TickOffsetNs(1193182), 65'536'000'000'000); // exactly 65536 s
     // Far on (about 130 days), compared with the product in 128 bits.
     __extension__ using Wide = unsigned __int128;
     for (std::uint64_t n : {596'590ull, 596'591ull, 1'193'181ull, 123'456'789ull, 205'000'000ull}) {
         auto exact = static_cast<std::int64_t>(Wide{n} * 65'536'000'000'000ull / 1'193'182ull);
-        EXPECT_EQ(terminal::TickOffsetNs(n), exact) << n;
+        EXPECT_EQ(tickclock::TickOffsetNs(n), exact) << n;
     }
 }
 

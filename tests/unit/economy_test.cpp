@@ -10,6 +10,7 @@
 
 #include "game/commands.h"
 #include "game/lifecycle.h"
+#include "game/random.h"
 #include "platform/platform.h"
 #include "screen/keyboard.h"
 #include "shop/shop_visit.h"
@@ -23,11 +24,11 @@ constexpr std::int32_t MaxLong = std::numeric_limits<std::int32_t>::max();
 // Every later draw gives this value: no feeling message (5 is not below 5), no donation for a
 // trade that is not fresh, and any colour.
 void ForceUnlucky() {
-    for (int i = 0; i < 64; ++i) scripted::ForceDraws({5});
+    for (int i = 0; i < 64; ++i) ForceDraws({5});
 }
 // Every later draw gives 0: a donation even for a poor upload.
 void ForceLucky() {
-    for (int i = 0; i < 64; ++i) scripted::ForceDraws({0});
+    for (int i = 0; i < 64; ++i) ForceDraws({0});
 }
 
 // The BottomArea, oldest row first.
@@ -112,7 +113,7 @@ TEST_F(EconomyTest, CrackTimeBugsAndSkill) {
         SetUp();
         Game.Skill = c.Skill;
         Hold(c.Price, 3, 0, 0, true);
-        scripted::ForceDraws({c.Draw});
+        ForceDraws({c.Draw});
         CrackWare();
         const std::string what = std::to_string(c.Skill) + "/" + std::to_string(c.Price);
         EXPECT_FALSE(Game.WareProtected) << what;
@@ -156,7 +157,7 @@ TEST_F(EconomyTest, CrackRefusedOnceTheProtectionIsGone) {
 TEST_F(EconomyTest, MasterCrackStillShowsItsLinesAndTheGameGoesOn) {
     Game.Skill = 10;
     Hold(2500, 0, 0, 0, true);
-    scripted::ForceDraws({1});
+    ForceDraws({1});
     CrackWare();
     EXPECT_TRUE(Game.GameOver);
     EXPECT_EQ(Game.Skill, 10);
@@ -200,7 +201,7 @@ TEST_F(EconomyTest, FixTimeShrinksWithSkill) {
 TEST_F(EconomyTest, CrackThenFixAtTheTopLevelLeavesSeventyMinutes) {
     Game.Skill = 10;
     Hold(450, 0, 0, 0, true);
-    scripted::ForceDraws({5});
+    ForceDraws({5});
     CrackWare();
     ASSERT_EQ(Game.Bugs, 26);
     FixBugs();
@@ -473,11 +474,11 @@ TEST_F(EconomyTest, UploadDrawsOneOfSixteenInEveryCase) {
         SetUp();
         Game.Fame = 100;
         Hold(250, 0, 0, c.Minutes, false);
-        for (std::int32_t d : c.Draws) scripted::ForceDraws({d});
-        scripted::ForceDraws({123});
+        for (std::int32_t d : c.Draws) ForceDraws({d});
+        ForceDraws({123});
         UploadWare();
         EXPECT_EQ(Game.UploadPaid, c.Paid) << c.Draws[5];
-        EXPECT_EQ(platform::Random(1000), 123) << c.Draws[5]; // every forced draw was used
+        EXPECT_EQ(Random(1000), 123) << c.Draws[5]; // every forced draw was used
     }
 }
 
@@ -574,7 +575,7 @@ bool EndingSeen = false;
 void TakeStep() {
     if (NextStep < Script.size()) {
         const Step &step = Script[NextStep];
-        for (std::int32_t d : step.Draws) scripted::ForceDraws({d});
+        for (std::int32_t d : step.Draws) ForceDraws({d});
         if (step.Visit) Trace.push_back({Game.Money, Game.Fame, Game.Skill});
     } else {
         EndingSeen = true;
@@ -652,7 +653,7 @@ TEST_F(EconomyTest, WholeGameToTheMaster) {
 
     scripted::SetKeyObserver(TakeStep);
     // The opening stock: 100, 200 and three at 50.
-    for (std::int32_t d : StockDraws({2, 4, 1, 1, 1})) scripted::ForceDraws({d});
+    for (std::int32_t d : StockDraws({2, 4, 1, 1, 1})) ForceDraws({d});
     for (const Step &step : Script) scripted::PressKey(step.Key);
     scripted::PressKeyAt(0x1C0D, 100000); // the ending's key, long after the story is typed
     int code = RunGame();
@@ -697,7 +698,7 @@ TEST_F(EconomyTest, WholeGameToTheMaster) {
     EXPECT_EQ(AttrAt(static_cast<int>(RowTrimmed(2).find('R')), 2), 14);
     EXPECT_EQ(centred(0), Banner);
     for (int r : {1, 6}) EXPECT_EQ(RowTrimmed(r), "") << "row " << r;
-    EXPECT_EQ(scripted::CursorRow(), 7);
+    EXPECT_EQ(CursorRow, 7);
 }
 
 } // namespace

@@ -152,8 +152,9 @@ TEST_F(EndingsTest, CaughtKeyInThePauseShowsTheRestAtOnceThenThePromptWaits) {
     EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
     EXPECT_EQ(scripted::Now(), 3000u); // nothing after the key took a tick
     EXPECT_FALSE(KeyWaiting());        // the key was discarded before the prompt
-    // The key was taken by the discard, right after the last quote.
-    EXPECT_EQ(BottomOf(LastKeyScreen), (std::vector<std::string>{"", Q1, "", Q2, "", Q3}));
+    // The key came in the pause after the capture; the quotes followed at once and the discard
+    // took it before the prompt.
+    EXPECT_EQ(BottomOf(LastKeyScreen), (std::vector<std::string>{"", "", "", "", Capture[0], Capture[1]}));
     EXPECT_EQ(Bottom(), (std::vector<std::string>{"", Q2, "", Q3, "", CaughtPrompt}));
     ExpectPicture(CaughtPicture);
 

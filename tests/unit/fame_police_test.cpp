@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/commands.h"
+#include "game/random.h"
 #include "platform/platform.h"
 #include "tests/support.h"
 
@@ -84,7 +85,7 @@ TEST_F(FamePoliceTest, PoliceCloserCatchesAtTheAmount) {
                                            {20, 25, 0, true}}) {
         SetUp();
         Game.PoliceDistance = c.Distance;
-        scripted::ForceDraws({9});
+        ForceDraws({9});
         PoliceCloser(c.Amount);
         EXPECT_EQ(Game.PoliceDistance, c.After) << c.Distance << " - " << c.Amount;
         EXPECT_EQ(Game.GameOver, c.Caught) << c.Distance << " - " << c.Amount;
@@ -121,7 +122,7 @@ TEST_F(FamePoliceTest, FeelingsNeedTheDrawAndADistanceBeyondOneHundred) {
     for (const Case &c : cases) {
         SetUp();
         Game.PoliceDistance = c.Distance;
-        scripted::ForceDraws({c.Draw});
+        ForceDraws({c.Draw});
         if (c.Away) {
             PoliceAway(c.Amount);
         } else {
@@ -141,21 +142,21 @@ TEST_F(FamePoliceTest, DrawIsMadeOnEveryCall) {
     // Far away, near and caught: each call takes its draw even when no feeling can come, so the
     // second value is the one the next call sees.
     Game.PoliceDistance = 3000;
-    scripted::ForceDraws({2, 8});
+    ForceDraws({2, 8});
     PoliceCloser(1);
     Game.PoliceDistance = 50;
     PoliceCloser(1);
     EXPECT_TRUE(Messages().empty());
 
     Game.PoliceDistance = 50;
-    scripted::ForceDraws({2, 8});
+    ForceDraws({2, 8});
     PoliceAway(1);
     Game.PoliceDistance = 3000;
     PoliceAway(1);
     EXPECT_TRUE(Messages().empty());
 
     Game.PoliceDistance = 100;
-    scripted::ForceDraws({1, 7});
+    ForceDraws({1, 7});
     PoliceCloser(100);
     ASSERT_TRUE(Game.GameOver);
     Game.PoliceDistance = 50;
@@ -167,12 +168,12 @@ TEST_F(FamePoliceTest, DrawIsMadeOnEveryCall) {
 TEST_F(FamePoliceTest, FameProceduresDrawNothingOfTheirOwn) {
     // Only the message's colour is drawn: with the fame at 41, 40 and 0, and after a rise.
     Game.Fame = 41;
-    scripted::ForceDraws({6, 6, 6, 6, 3});
+    ForceDraws({6, 6, 6, 6, 3});
     FameDown(40);
     FameDown(40);
     FameDown(40);
     FameUp(10);
-    EXPECT_EQ(platform::Random(1000000), 3);
+    EXPECT_EQ(Random(1000000), 3);
     EXPECT_EQ(Game.Fame, 10);
 }
 

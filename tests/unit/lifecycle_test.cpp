@@ -32,8 +32,8 @@ std::vector<Snapshot> Snapshots;
 void (*AtTitle)() = nullptr;
 
 void Record() {
-    Snapshots.push_back({ScreenBuffer, Game, scripted::Now(), scripted::TextModeSet(),
-                         scripted::TicksRunning(), scripted::StdoutLines().size()});
+    Snapshots.push_back({ScreenBuffer, Game, scripted::Now(), scripted::TextModeSet(), TickHandlerInstalled(),
+                         scripted::StdoutLines().size()});
     if (Snapshots.size() == 1 && AtTitle) AtTitle();
 }
 
@@ -133,9 +133,11 @@ TEST_F(LifecycleTest, EscAtOnceGivesTheLamerEndingAndTheStartingScores) {
         for (int col = 0; col < 80; ++col)
             ASSERT_EQ(ScreenBuffer[static_cast<std::size_t>(row * 80 + col)], MakeCell(' ', 0x07));
 
-    EXPECT_EQ(scripted::CursorCol(), 0);
-    EXPECT_EQ(scripted::CursorRow(), 7);
-    EXPECT_FALSE(scripted::TicksRunning());
+    EXPECT_EQ(CursorCol, 0);
+    EXPECT_EQ(CursorRow, 7);
+    EXPECT_TRUE(scripted::Released());
+    EXPECT_EQ(scripted::ReleasedRow(), 7);
+    EXPECT_FALSE(TickHandlerInstalled());
     EXPECT_EQ(scripted::StdoutLines().size(), 5u); // the clock came back: no error line
 }
 

@@ -11,6 +11,7 @@
 
 #include "../support.h"
 #include "game/commands.h"
+#include "game/random.h"
 #include "timer/tick_timer.h"
 
 namespace {
@@ -310,7 +311,7 @@ TEST_F(MainLoopTest, MoveInTheSamePassRescuesACaughtPlayer) {
     Game.PoliceDistance = 1;
     Game.Money = 2500;
     Game.Skill = 3;
-    scripted::ForceDraws({9}); // the pressure step's draw: no feeling message
+    ForceDraws({9}); // the pressure step's draw: no feeling message
     scripted::PressKeyAt(Key9, 201);
     MainLoop();
     EXPECT_TRUE(Game.GameOver);
@@ -321,7 +322,7 @@ TEST_F(MainLoopTest, MoveInTheSamePassRescuesACaughtPlayer) {
 
 TEST_F(MainLoopTest, PoliceCatchThePlayerWhileWaiting) {
     Game.PoliceDistance = 2;
-    scripted::ForceDraws({9, 9});
+    ForceDraws({9, 9});
     MainLoop();
     EXPECT_TRUE(Game.GameOver);
     EXPECT_EQ(Game.PoliceDistance, 0);

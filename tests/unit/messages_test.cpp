@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../support.h"
+#include "game/random.h"
 #include "screen/keyboard.h"
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
@@ -31,13 +32,13 @@ class MessagesTest : public GameTest {
 TEST_F(MessagesTest, ScrollBottomBlanksTheLastRowInColoursOneToSeven) {
     for (int draw = 0; draw < 7; ++draw) {
         SCOPED_TRACE(draw);
-        scripted::ForceDraws({draw});
+        ForceDraws({draw});
         ScrollBottom();
         for (int col = 0; col < 80; ++col)
             ASSERT_EQ(At(col, 24), MakeCell(' ', static_cast<std::uint8_t>(draw + 1))) << col;
     }
     // The colour is drawn out of seven: a draw of 7 is refused by the random source.
-    scripted::ForceDraws({7});
+    ForceDraws({7});
     EXPECT_THROW(ScrollBottom(), std::logic_error);
 }
 
@@ -46,7 +47,7 @@ TEST_F(MessagesTest, ScrollBottomMovesRowsUpWithTheirColours) {
     const auto before = ScreenBuffer;
     FillBottomRows();
     const auto bottom = ScreenBuffer;
-    scripted::ForceDraws({3});
+    ForceDraws({3});
     ScrollBottom();
     for (int row = 19; row < 24; ++row)
         for (int col = 0; col < 80; ++col)
@@ -62,7 +63,7 @@ TEST_F(MessagesTest, ScrollBottomMovesRowsUpWithTheirColours) {
 
 TEST_F(MessagesTest, SixMessagesFillTheAreaAndTheSeventhPushesTheFirstOut) {
     for (int i = 1; i <= 6; ++i) {
-        scripted::ForceDraws({i});
+        ForceDraws({i});
         BottomMessage("Viesti " + std::to_string(i));
     }
     for (int i = 1; i <= 6; ++i) {
@@ -71,7 +72,7 @@ TEST_F(MessagesTest, SixMessagesFillTheAreaAndTheSeventhPushesTheFirstOut) {
         EXPECT_EQ(AttrAt(0, 18 + i), i + 1);
         EXPECT_EQ(AttrAt(79, 18 + i), i + 1);
     }
-    scripted::ForceDraws({0});
+    ForceDraws({0});
     BottomMessage("Viesti 7");
     for (int i = 2; i <= 7; ++i) EXPECT_EQ(RowTrimmed(17 + i), "Viesti " + std::to_string(i));
     EXPECT_EQ(AttrAt(0, 19), 3);
@@ -186,7 +187,7 @@ class TypeLineTest : public MessagesTest {
 
 TEST_F(TypeLineTest, TypesOneCharacterPerTickInTheRowColour) {
     TickCount = 50; // every character waits for a fresh tick, whatever the count was
-    scripted::ForceDraws({4});
+    ForceDraws({4});
     TypeLine("Kirjoituskone");
     EXPECT_EQ(scripted::Now(), 13u);
     EXPECT_EQ(RowTrimmed(24), "Kirjoituskone");
@@ -212,7 +213,7 @@ TEST_F(TypeLineTest, KeyCutsTheLineAfterTheCharacterAtWhichItIsSeen) {
 
 TEST_F(TypeLineTest, WaitingKeyWritesTheLineAtOnce) {
     scripted::PressKey(KeyA);
-    scripted::ForceDraws({0});
+    ForceDraws({0});
     TypeLine("Heti kaikki");
     EXPECT_EQ(scripted::Now(), 0u);
     EXPECT_EQ(RowTrimmed(24), "Heti kaikki");

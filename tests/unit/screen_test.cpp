@@ -173,11 +173,11 @@ TEST_F(ScreenTest, PutBlockCopiesRowByRow) {
 TEST_F(ScreenTest, SetCursorMovesOnlyTheRememberedPosition) {
     Pattern();
     SetCursor(0, 7);
-    EXPECT_EQ(scripted::CursorCol(), 0);
-    EXPECT_EQ(scripted::CursorRow(), 7);
+    EXPECT_EQ(CursorCol, 0);
+    EXPECT_EQ(CursorRow, 7);
     SetCursor(12, 3);
-    EXPECT_EQ(scripted::CursorCol(), 12);
-    EXPECT_EQ(scripted::CursorRow(), 3);
+    EXPECT_EQ(CursorCol, 12);
+    EXPECT_EQ(CursorRow, 3);
     ExpectOthersUntouched(-1, -1);
 }
 

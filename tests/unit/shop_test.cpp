@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/commands.h"
+#include "game/random.h"
 #include "platform/platform.h"
 #include "screen/keyboard.h"
 #include "shop/shop_visit.h"
@@ -46,15 +47,15 @@ std::string Farewell() { return Said("...Ja Tervetuloa Uudelleen Koko Perheen Ka
 
 // The draws that give a slot the one-word title A word `a` + numeral `numeral` and price base `base`
 // (1 to 5, that is 50 to 250), in the order the restock asks for them.
-void ForceSlot(int a, int numeral, int base) { scripted::ForceDraws({0, a - 1, numeral - 1, base - 1}); }
+void ForceSlot(int a, int numeral, int base) { ForceDraws({0, a - 1, numeral - 1, base - 1}); }
 
 // `count` zero draws and then the marker: afterwards the marker comes next exactly when the game
 // used `count` draws.
 void ForceZeros(int count) {
-    for (int i = 0; i < count; ++i) scripted::ForceDraws({0});
-    scripted::ForceDraws({Marker});
+    for (int i = 0; i < count; ++i) ForceDraws({0});
+    ForceDraws({Marker});
 }
-bool UsedExactlyTheForcedDraws() { return platform::Random(1000000) == Marker; }
+bool UsedExactlyTheForcedDraws() { return Random(1000000) == Marker; }
 
 void SetSlot(int slot, std::string_view name, std::int16_t price, bool sold) {
     StockItem &item = Game.Stock[static_cast<std::size_t>(slot - 1)];
@@ -174,8 +175,8 @@ TEST_F(ShopTest, TitlesFromForcedDraws) {
     };
     for (const Case &c : cases) {
         scripted::Reset();
-        for (std::int32_t d : c.Draws) scripted::ForceDraws({d});
-        scripted::ForceDraws({Marker});
+        for (std::int32_t d : c.Draws) ForceDraws({d});
+        ForceDraws({Marker});
         PString title = RandomWareName();
         EXPECT_EQ(std::string(title.View()), std::string(c.Title));
         EXPECT_TRUE(UsedExactlyTheForcedDraws()) << c.Title;
@@ -184,7 +185,7 @@ TEST_F(ShopTest, TitlesFromForcedDraws) {
 
 TEST_F(ShopTest, NeighbouringAWordIsDrawnAgainWhileEqual) {
     // Four words: 4; 4 twice more (drawn again); 13; 13 again; 4; 4 again; 2. Numeral 9.
-    scripted::ForceDraws({3, 3, 3, 3, 12, 12, 3, 3, 1, 8, Marker});
+    ForceDraws({3, 3, 3, 3, 12, 12, 3, 3, 1, 8, Marker});
     PString title = RandomWareName();
     EXPECT_EQ(std::string(title.View()), "Scary Revenge of Scary Realistic DOOM IX");
     EXPECT_TRUE(UsedExactlyTheForcedDraws());
@@ -218,7 +219,7 @@ TEST_F(ShopTest, EachRestockRaisesThePriceLevel) {
         for (StockItem &item : Game.Stock) item.Sold = true;
         // Slot s gets A word 17 + s, numeral s and price base s, so every slot differs.
         for (int s = 1; s <= 5; ++s) ForceSlot(17 + s, s, s);
-        scripted::ForceDraws({Marker});
+        ForceDraws({Marker});
         RestockShop();
         EXPECT_TRUE(UsedExactlyTheForcedDraws());
         EXPECT_EQ(Game.RestockCount, level + 1);
@@ -236,7 +237,7 @@ TEST_F(ShopTest, EachRestockRaisesThePriceLevel) {
 
 TEST_F(ShopTest, TitleDrawsComeBeforeThePriceDraw) {
     // Slot 1: two words (5, 1), numeral 2, base 150; slots 2-5: "Dark Mutants VII" at base 250.
-    scripted::ForceDraws({1, 4, 0, 1, 2});
+    ForceDraws({1, 4, 0, 1, 2});
     for (int s = 2; s <= 5; ++s) ForceSlot(18, 7, 5);
     Game.RestockCount = 3;
     RestockShop();
@@ -564,7 +565,7 @@ TEST_F(ShopTest, EscAtOnceChangesNothingButTheLastKey) {
 TEST_F(ShopTest, FarewellWipesTheBottomAreaAndStandsAboveABlankRow) {
     for (int i = 0; i < 6; ++i) BottomMessage("old line");
     // Opening line colour, ten scrolls, the farewell's colour, the last scroll.
-    scripted::ForceDraws({0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 6});
+    ForceDraws({0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 6});
     scripted::PressKey(KeyEsc);
     VisitShop();
     ASSERT_EQ(Seen.size(), 1u);
@@ -597,7 +598,7 @@ TEST_F(ShopTest, QuoteComesOnTheEleventhTickEvenInTheLastPass) {
         VisitShop();
         EXPECT_TRUE(UsedExactlyTheForcedDraws()) << "Esc at tick " << c.EscAt;
         // A quote sets the count to 0 again; the visit leaves it as it is.
-        EXPECT_EQ(TickCount.load(), c.QuoteSaid ? 0 : 10) << "Esc at tick " << c.EscAt;
+        EXPECT_EQ(TickCount, c.QuoteSaid ? 0 : 10) << "Esc at tick " << c.EscAt;
     }
 }
 
@@ -606,12 +607,12 @@ TEST_F(ShopTest, QuoteDueInThePassOfAPurchaseIsStillSaid) {
     scripted::PressKeyAt(Key1, 11);
     VisitShop();
     EXPECT_TRUE(Game.HaveWare);
-    EXPECT_EQ(TickCount.load(), 0);
+    EXPECT_EQ(TickCount, 0);
 }
 
 TEST_F(ShopTest, KeysDoNotPutOffTheQuote) {
     InstallTickHandler();
-    scripted::ForceDraws({0, 0, 0, 4, 0}); // opening, two answers, quote 5
+    ForceDraws({0, 0, 0, 4, 0}); // opening, two answers, quote 5
     scripted::PressKeyAt(KeyA, 5);
     scripted::PressKeyAt(KeyA, 11);
     scripted::PressKeyAt(KeyEsc, 12);
@@ -627,7 +628,7 @@ TEST_F(ShopTest, KeysDoNotPutOffTheQuote) {
 TEST_F(ShopTest, SameQuoteIsDrawnAgain) {
     InstallTickHandler();
     // Opening; quote 5 at tick 11; at tick 22 two more 5s before 10.
-    scripted::ForceDraws({0, 4, 0, 4, 4, 9, 0});
+    ForceDraws({0, 4, 0, 4, 4, 9, 0});
     scripted::PressKeyAt(KeyEsc, 32);
     VisitShop();
     ASSERT_EQ(Seen.size(), 1u);
@@ -639,7 +640,7 @@ TEST_F(ShopTest, SameQuoteIsDrawnAgain) {
 TEST_F(ShopTest, FirstQuoteOfAVisitTakesTheFirstDraw) {
     // The first chatter has no last quote, so even quote 1 stands at once.
     InstallTickHandler();
-    scripted::ForceDraws({0, 0, 0});
+    ForceDraws({0, 0, 0});
     scripted::PressKeyAt(KeyEsc, 15);
     VisitShop();
     ASSERT_EQ(Seen.size(), 1u);

@@ -25,14 +25,14 @@ TEST_F(TimerTest, HandlerAdvancesOnlyTheLowHalf) {
         SCOPED_TRACE(testing::Message() << std::hex << c.Before);
         TickCount = static_cast<std::int32_t>(c.Before);
         TickHandler();
-        EXPECT_EQ(static_cast<std::uint32_t>(TickCount.load()), c.After);
+        EXPECT_EQ(static_cast<std::uint32_t>(TickCount), c.After);
     }
 }
 
 TEST_F(TimerTest, InstalledHandlerCountsEveryTickUntilRemoved) {
-    EXPECT_FALSE(scripted::TicksRunning());
+    EXPECT_FALSE(TickHandlerInstalled());
     InstallTickHandler();
-    EXPECT_TRUE(scripted::TicksRunning());
+    EXPECT_TRUE(TickHandlerInstalled());
     WaitForTicksAbove(17);
     EXPECT_EQ(scripted::Now(), 18u); // about one second
     EXPECT_EQ(TickCount, 18);
@@ -40,7 +40,7 @@ TEST_F(TimerTest, InstalledHandlerCountsEveryTickUntilRemoved) {
     WaitForTicksAbove(0);
     EXPECT_EQ(TickCount, 1);
     RemoveTickHandler();
-    EXPECT_FALSE(scripted::TicksRunning());
+    EXPECT_FALSE(TickHandlerInstalled());
     EXPECT_TRUE(scripted::StdoutLines().empty()); // the clock was restored
 }
 
@@ -83,6 +83,7 @@ TEST_F(TimerTest, WaitForKeyOrTicksAboveEndsOnAKeyAndLeavesIt) {
     WaitForKeyOrTicksAbove(200);
     EXPECT_EQ(scripted::Now(), 0u);
 
+    ZeroProgramState();
     scripted::Reset();
     InstallTickHandler();
     scripted::PressKeyAt(KeyA, 50);
@@ -91,6 +92,7 @@ TEST_F(TimerTest, WaitForKeyOrTicksAboveEndsOnAKeyAndLeavesIt) {
     EXPECT_TRUE(KeyWaiting());
 
     // A limit the 16-bit count never passes: the count wraps and the wait goes on until the key.
+    ZeroProgramState();
     scripted::Reset();
     InstallTickHandler();
     TickCount = 0;
