@@ -4,11 +4,11 @@
 #include "game/commands.h"
 #include "game/game_state.h"
 #include "game/random.h"
+#include "game/rules.h"
 #include "ui/messages.h"
 
 namespace {
 
-constexpr std::int32_t TopSkill = 10;
 constexpr double TeachingCrackHours = 2.0;
 
 } // namespace

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr std::uint8_t ScoreAttr = 0x0E;
-constexpr std::int32_t TopSkill = 10;
 
 void StartUp() {
     InitScreenUnit();
@@ -31,10 +30,10 @@ void StartUp() {
     Randomize(platform::RandomSeed());
     Game.RestockCount = 1;
     RestockShop();
-    Game.Skill = 1;
-    Game.Money = 500;
-    Game.Fame = 0;
-    Game.PoliceDistance = 3000;
+    Game.Skill = StartSkill;
+    Game.Money = StartMoney;
+    Game.Fame = StartFame;
+    Game.PoliceDistance = StartPoliceDistance;
     Game.GameOver = false;
     SetTextMode();
     ReadScreenGeometry();

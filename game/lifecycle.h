@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "game/rules.h"
+
 // Runs the whole game and returns the exit code (always 0).
 int RunGame();
 
 // The overall grade from the final values.
 double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill);
-
-inline constexpr char Banner[] = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";

@@ -1,6 +1,7 @@
 // The main loop, its key table and the small commands 6 to 9.
 #include "game/commands.h"
 #include "game/game_state.h"
+#include "game/rules.h"
 #include "screen/keyboard.h"
 #include "shop/shop_visit.h"
 #include "timer/tick_timer.h"
@@ -12,9 +13,6 @@ KeyCode LastKey = 0;
 namespace {
 
 constexpr std::int32_t PressureTicks = 200;
-constexpr std::int32_t HintPrice = 600;
-constexpr std::int32_t MovePrice = 2000;
-constexpr std::int32_t MoveDistance = 3000;
 
 void RunKeyCommand(KeyCode key) {
     switch (key) {

@@ -7,7 +7,7 @@
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
 
-const std::array<std::string_view, 21> SellerQuotes{
+const std::array<std::string_view, 21> SellerQuotes = std::to_array<std::string_view>({
     "Hyvää Päivää Ja Mitähän Saisi Olla?"_cp,
     "PC on ainoa kone."_cp,
     "Mikä On Amiga?"_cp,
@@ -29,7 +29,7 @@ const std::array<std::string_view, 21> SellerQuotes{
     "Microsoft RuleZ."_cp,
     "Windoze RuleZ."_cp,
     "Hurmo Vimpula On Suuri Sankari."_cp,
-};
+});
 
 namespace {
 
@@ -122,7 +122,7 @@ void VisitShop() {
             over = AnswerKey(LastKey);
         }
         if (TickCount > ChatterTicks) {
-            while (nextQuote == lastQuote) nextQuote = Random(21) + 1;
+            while (nextQuote == lastQuote) nextQuote = Random(TableSize(SellerQuotes)) + 1;
             SellerSays(SellerQuotes[static_cast<std::size_t>(nextQuote - 1)]);
             lastQuote = nextQuote;
             TickCount = 0;

@@ -13,56 +13,64 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 4> LamerChat{
+constexpr auto LamerChat = std::to_array<std::string_view>({
     "(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp,
     "(34 ) c0derel    : meilla on nyt oma gruuppi: SiSTA"_cp,
     "(1  ) ):poh:(    ! olokaapa ny kunnolla!"_cp,
     "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!"_cp,
-};
+});
+static_assert(LamerChat.size() == 4);
 
-constexpr std::array<std::string_view, 3> Surrender{
+constexpr auto Surrender = std::to_array<std::string_view>({
     "Sinulta loppuivat kaikki rahat ja koska fAMEkin oli nollassa,"_cp,
     "päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp,
     "ohjelmien rikollisesta kopioimisesta."_cp,
-};
+});
+static_assert(Surrender.size() == 3);
 
-constexpr std::array<std::string_view, 2> Capture{
+constexpr auto Capture = std::to_array<std::string_view>({
     "Poliisit tulivat ja saivat sinut kiinni. Sait 10 vuoden"_cp,
     "vankilatuomion ohjelmien rikollisesta kopioimisesta."_cp,
-};
+});
+static_assert(Capture.size() == 2);
 
-constexpr std::array<std::string_view, 6> Prison{
+constexpr auto Prison = std::to_array<std::string_view>({
     "Eräänä päivänä 2 mustapukuista miestä avaa sellisi oven. Heidän"_cp,
     "takaansa astuu itse Iso Hurmo. \"Olet pilaillut Minun imperiumini"_cp,
     "kustannuksella, mutta näin ei tule koskaan enää käymään\", hän sanoo"_cp,
     "ja antaa merkin miehille. Samalla hetkellä toinen mies hyökkää pitelemään"_cp,
     "sinua tiukasti otteessaan. Toinen Mustapukuinen Mies ottaa esille ruiskun"_cp,
     "ja vastustelustasi huolimatta pistää käsivarteesi jotain ainetta..."_cp,
-};
+});
+static_assert(Prison.size() == 6);
 
-constexpr std::array<std::string_view, 3> Loyalty{
+constexpr auto Loyalty = std::to_array<std::string_view>({
     "\"Minä palvelen ja kunnioitan yhteiskuntaa ja sen Suurta Johtajaa.\""_cp,
     "\"Sillä hän on Maailman Herra ja Johtaa Meidät Valoon.\""_cp,
     "\"Elämäni Sinulle Hurmo!!\""_cp,
-};
+});
+static_assert(Loyalty.size() == 3);
 
-constexpr std::array<std::string_view, 3> Glow{
+constexpr auto Glow = std::to_array<std::string_view>({
     "Istut yksin huoneessasi ja yhtäkkiä tulee aivan valoisaa, jopa"_cp,
     "huonekalut alkavat hohtaa valoa! Jyrisevä ja mahtava ääni alkaa"_cp,
     "puhua sinulle Kielillä:"_cp,
-};
+});
+static_assert(Glow.size() == 3);
 
-constexpr std::array<std::string_view, 4> Voice{
+constexpr auto Voice = std::to_array<std::string_view>({
     "vOiCE: You have already gained the highest level of experience"_cp,
     "vOiCE: and becomed The Master Of Cracking! As a reward for your"_cp,
     "vOiCE: hard work for The UnderGround Society, You gain The Goddish"_cp,
     "vOiCE: Level Of Experience, That No Mortal Has Reached Before!"_cp,
-};
+});
+static_assert(Voice.size() == 4);
 
-constexpr std::array<std::string_view, 2> Ever{
+constexpr auto Ever = std::to_array<std::string_view>({
     "Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp,
     "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus."_cp,
-};
+});
+static_assert(Ever.size() == 2);
 
 template <std::size_t N> void TypeLines(const std::array<std::string_view, N> &lines) {
     for (std::string_view line : lines) TypeLine(line);

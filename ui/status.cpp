@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/game_state.h"
-#include "game/lifecycle.h"
+#include "game/rules.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "ui/messages.h"
@@ -13,11 +13,9 @@ namespace {
 
 constexpr std::uint8_t TitleBarAttr = 0x70;
 constexpr std::uint8_t StatusPanelAttr = 0x1F;
-constexpr std::int32_t TopSkill = 10;
-constexpr std::uint16_t HintPrice = 600;
-constexpr std::uint16_t MovePrice = 2000;
 
-constexpr std::array<std::string_view, 2> ProtectionWords{"Ei", "On"};
+constexpr auto ProtectionWords = std::to_array<std::string_view>({"Ei", "On"});
+static_assert(ProtectionWords.size() == 2);
 
 // The rating shown after the price: 32-bit division truncating toward zero.
 std::int32_t PricePoints(std::int32_t price) { return price / 20 + 50; }
