@@ -17,8 +17,8 @@ foreach(platform IN ITEMS zoltari_terminal zoltari_terminal_baseline)
   target_link_libraries(${probe} PRIVATE ${platform} zoltari_warnings)
 endforeach()
 
-# The rest needs the scripted platform and the pty harness, which come with the tests.
-if(TARGET zoltari_scripted AND TARGET zoltari_pty_harness)
+# The rest needs the pty harness (libvterm).
+if(TARGET zoltari_pty_harness)
   add_executable(zoltari_scripted_play bench/scripted_play.cpp)
   target_link_libraries(zoltari_scripted_play PRIVATE zoltari_scripted)
 
@@ -36,12 +36,14 @@ if(TARGET zoltari_scripted AND TARGET zoltari_pty_harness)
   add_dependencies(zoltari_bench zoltari zoltari_baseline zoltari_tick_probe zoltari_tick_probe_baseline
                    zoltari_scripted_play)
 
-  add_executable(zoltari_diff_model_tests bench/diff_model_test.cpp)
-  target_link_libraries(zoltari_diff_model_tests PRIVATE zoltari_diff_model zoltari_warnings GTest::gtest_main)
-  gtest_discover_tests(zoltari_diff_model_tests DISCOVERY_TIMEOUT 30)
+  if(ZOLTARI_TESTS)
+    add_executable(zoltari_diff_model_tests bench/diff_model_test.cpp)
+    target_link_libraries(zoltari_diff_model_tests PRIVATE zoltari_diff_model zoltari_warnings GTest::gtest_main)
+    gtest_discover_tests(zoltari_diff_model_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 
-  # A few seconds of every figure, printed; no figure is asserted. At most three baseline
-  # processes spin at once.
-  add_test(NAME bench_quick COMMAND zoltari_bench --quick)
-  set_tests_properties(bench_quick PROPERTIES TIMEOUT 180 PROCESSORS 3)
+    # A few seconds of every figure, printed; no figure is asserted. At most three baseline
+    # processes spin at once.
+    add_test(NAME bench_quick COMMAND zoltari_bench --quick)
+    set_tests_properties(bench_quick PROPERTIES TIMEOUT 180 PROCESSORS 3)
+  endif()
 endif()

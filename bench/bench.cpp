@@ -37,7 +37,7 @@
 
 #include "bench/diff_model.h"
 #include "bench/player.h"
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 namespace {
 

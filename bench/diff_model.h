@@ -17,7 +17,7 @@
 
 #include <cstddef>
 
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 namespace bench {
 

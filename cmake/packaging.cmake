@@ -57,12 +57,13 @@ if(ZOLTARI_TESTS)
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
                    -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_prefix.cmake)
+  set_tests_properties(install_help_matches_man install_into_prefix PROPERTIES TIMEOUT 60)
   find_program(ZOLTARI_GROFF groff)
   if(ZOLTARI_GROFF)
     # -z prints nothing but the warnings: any output fails.
     add_test(NAME install_man_page_groff_clean
              COMMAND ${ZOLTARI_GROFF} -man -Tutf8 -ww -z ${PROJECT_SOURCE_DIR}/doc/zoltari.6)
-    set_tests_properties(install_man_page_groff_clean PROPERTIES FAIL_REGULAR_EXPRESSION ".")
+    set_tests_properties(install_man_page_groff_clean PROPERTIES FAIL_REGULAR_EXPRESSION "." TIMEOUT 30)
   endif()
   find_program(ZOLTARI_DPKG_DEB dpkg-deb)
   if(ZOLTARI_DPKG_DEB)

@@ -9,7 +9,7 @@
 // show as the VGA colour, other ones as xterm shows them, direct colours as they are. Block elements
 // (the art's half blocks and shades) are painted as exact rectangles, so that neighbouring cells
 // join up whatever the font. Prints the page's size in pixels, WIDTHxHEIGHT, on success.
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 #include <array>
 #include <chrono>

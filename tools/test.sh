@@ -7,4 +7,5 @@ preset=default
 [ "${CI:-}" = "true" ] && preset=ci
 cmake --preset "$preset" -DZOLTARI_TESTS=ON -DZOLTARI_E2E=ON # a cache left with tests off must not hide them
 cmake --build --preset "$preset"
-ctest --preset "$preset" -j"$(nproc)"
+# A test without a timeout of its own gets 120 s: a hang fails the run instead of stalling it.
+ctest --preset "$preset" -j"$(nproc)" --timeout 120

@@ -24,6 +24,7 @@ struct ScriptState {
     bool Released = false;
     int ReleasedRow = 0;
     int Presents = 0;
+    std::uint64_t TicksPerPoll = 0;
     std::array<Cell, ScreenCells> Shown{};
     bool SourceDry = false; // the key source has said it has no more keys
     scripted::KeySource Source = nullptr;
@@ -68,6 +69,8 @@ void PressKeyAt(std::uint16_t key, std::uint64_t atTick) {
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
 
+void SetTicksPerPoll(std::uint64_t ticks) { S.TicksPerPoll = ticks; }
+
 std::uint64_t Now() { return S.Now; }
 const std::vector<std::string> &StdoutLines() { return S.Lines; }
 bool TextModeSet() { return S.TextMode; }
@@ -107,6 +110,7 @@ std::uint64_t ElapsedTicks() { return S.Now - S.ClockStart; }
 // One key at a time, when the game has taken the last: the observer then sees the state between
 // two commands.
 void PollKeys(KeyQueue &queue) {
+    S.Now += S.TicksPerPoll;
     if (queue.Empty() && KeyDue()) {
         if (S.Observer) S.Observer();
         queue.Post(S.Keys.front().Key);

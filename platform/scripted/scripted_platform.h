@@ -30,6 +30,10 @@ void SetKeySource(KeySource source);
 using KeyObserver = void (*)();
 void SetKeyObserver(KeyObserver observer);
 
+// Time that passes while the game reads the keyboard: each PollKeys moves the clock on by this
+// many ticks (0 by default), as a real clock may tick during any call.
+void SetTicksPerPoll(std::uint64_t ticks);
+
 std::uint64_t Now(); // virtual ticks since Reset
 const std::vector<std::string> &StdoutLines();
 bool TextModeSet();

@@ -45,5 +45,5 @@ if(ZOLTARI_TESTS)
     tests/terminal/cell_style_test.cpp
   )
   target_link_libraries(zoltari_terminal_tests PRIVATE zoltari_terminal GTest::gtest_main)
-  gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 endif()

@@ -3,7 +3,7 @@
 // game takes its capabilities from terminfo by TERM, so each run shows what that entry makes of
 // the screen: its colours, or monochrome where there are none, and the characters the locale
 // can carry.
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
 
 #include <array>

@@ -1,11 +1,8 @@
 # End-to-end tests: the real binary in a pseudo-terminal, its screen read by libvterm.
 if(ZOLTARI_TESTS AND ZOLTARI_E2E)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
-
-  add_library(zoltari_pty_harness STATIC tests/e2e/pty_harness.cpp)
-  target_include_directories(zoltari_pty_harness PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(zoltari_pty_harness PUBLIC PkgConfig::VTERM PRIVATE zoltari_warnings util)
+  if(NOT TARGET zoltari_pty_harness)
+    message(FATAL_ERROR "The end-to-end tests need libvterm (Debian: libvterm-dev), or -DZOLTARI_E2E=OFF")
+  endif()
 
   add_executable(zoltari_e2e_tests
     tests/e2e/pty_harness_test.cpp
@@ -27,5 +24,4 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_CRASHABLE="$<TARGET_FILE:zoltari_crashable>")
   add_dependencies(zoltari_e2e_tests zoltari_crashable)
   gtest_discover_tests(zoltari_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
-  include(tools/screenshot.cmake)
 endif()

@@ -1,5 +1,5 @@
 // The game's spine, played through the real binary in a pseudo-terminal.
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
 
 #include <csignal>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The harness itself, against small shell programs whose behaviour is known.
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

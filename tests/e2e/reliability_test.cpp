@@ -52,7 +52,7 @@ int main() {
 
 #else
 
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
 
 #include <algorithm>

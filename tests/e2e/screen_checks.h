@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 namespace e2e {
 

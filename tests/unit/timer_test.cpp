@@ -104,6 +104,27 @@ TEST_F(TimerTest, WaitForKeyOrTicksAboveEndsOnAKeyAndLeavesIt) {
     EXPECT_THROW(WaitForKeyOrTicksAbove(65535), scripted::ScriptEnded);
 }
 
+// A tick that falls due while the game reads the keyboard, right after the count was tested:
+// the wait's deadline was taken from that count, so the wait ends at once instead of waiting
+// for a key (the police step never came while no key was pressed), and the count passes its
+// limit by exactly one, not two.
+TEST_F(TimerTest, ATickDuringTheKeyboardReadNeitherStallsNorDoublesTheWait) {
+    for (std::int32_t start : {0, 199, 200}) {
+        SCOPED_TRACE(testing::Message() << "from " << start);
+        ZeroProgramState();
+        scripted::Reset();
+        scripted::SetTicksPerPoll(1);
+        InstallTickHandler();
+        TickCount = start;
+        try {
+            WaitForKeyOrTicksAbove(200);
+        } catch (const scripted::ScriptEnded &) {
+            ADD_FAILURE() << "the wait waited for a key that never comes";
+        }
+        EXPECT_EQ(TickCount, 201);
+    }
+}
+
 TEST_F(TimerTest, WaitForTicksAboveIgnoresKeys) {
     InstallTickHandler();
     scripted::PressKey(KeyA);

@@ -29,5 +29,5 @@ if(ZOLTARI_TESTS)
   # The test runs the converter on broken files, so it needs the built tool.
   target_compile_definitions(zoltari_picture_tests PRIVATE ARTC_PATH="$<TARGET_FILE:artc>")
   add_dependencies(zoltari_picture_tests artc)
-  gtest_discover_tests(zoltari_picture_tests DISCOVERY_TIMEOUT 30)
+  gtest_discover_tests(zoltari_picture_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 endif()

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_harness.h"
+#include "tools/pty/pty_harness.h"
 
 #include <algorithm>
 #include <array>
