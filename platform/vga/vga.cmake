@@ -1,5 +1,5 @@
 # The VGA text screen that the graphical front ends share: the font, converted at build time from
-# packaged console fonts by fontc (a host tool).
+# packaged console fonts by fontc (a host tool), and the rasterizer.
 add_executable(fontc tools/fontc.cpp)
 target_include_directories(fontc PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fontc PRIVATE zoltari_warnings)
@@ -34,7 +34,10 @@ add_custom_command(
   COMMENT "Converting the VGA font"
   VERBATIM)
 
-add_library(zoltari_vga STATIC ${ZOLTARI_VGA_FONT_SOURCE})
+add_library(zoltari_vga STATIC
+  platform/vga/vga_screen.cpp
+  platform/vga/vga_timing.cpp
+  ${ZOLTARI_VGA_FONT_SOURCE})
 target_include_directories(zoltari_vga PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zoltari_vga PRIVATE zoltari_warnings)
 
