@@ -5,8 +5,8 @@ set -euo pipefail
 
 # clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
-# (xterm-16color among them).
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term)
+# (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,5 @@
 # `cmake --install` into a fresh prefix: the binary in bin/, the manual page in share/man/man6/,
-# and nothing of the Debian package's own layout.
+# the VGA font's notice in share/doc/zoltari/, and nothing of the Debian package's own layout.
 #   cmake -DBUILD_DIR=build -DPREFIX=/tmp/somewhere -DMAN_PAGE=doc/zoltari.6 -P install_prefix.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,7 +34,7 @@ endif()
 file(GLOB_RECURSE all RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT all)
 foreach(f IN LISTS all)
-  if(NOT f MATCHES "^(bin/zoltari|share/man/man6/zoltari\\.6(\\.gz)?)$")
+  if(NOT f MATCHES "^(bin/zoltari|share/man/man6/zoltari\\.6(\\.gz)?|share/doc/zoltari/vga-font-notice\\.txt)$")
     string(APPEND problems "  unexpected file ${f}\n")
   endif()
 endforeach()
