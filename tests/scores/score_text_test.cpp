@@ -1,0 +1,205 @@
+// The record's text form, the ranking and the texts of the listing and the place line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/common/score_file.h"
+
+namespace {
+
+using scores::Ending;
+using scores::LineStatus;
+using scores::Record;
+
+constexpr std::int64_t Nov2023 = 1700000000; // 2023-11-14T22:13:20Z
+
+Record Game(double grade, std::int64_t time = Nov2023, std::int32_t money = 12000) {
+    return {time, "juha", grade, money, 150, 10, Ending::Master};
+}
+
+const std::string GoodLine = "1\t2023-11-14T22:13:20Z\tjuha\t73.5\t12000\t150\t10\tmaster";
+
+// GoodLine with field `i` replaced.
+std::string With(std::size_t i, const std::string &value) {
+    std::vector<std::string> f;
+    std::stringstream in(GoodLine);
+    for (std::string s; std::getline(in, s, '\t');) f.push_back(s);
+    f.at(i) = value;
+    std::string line = f[0];
+    for (std::size_t k = 1; k < f.size(); ++k) line += '\t' + f[k];
+    return line;
+}
+
+TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
+    EXPECT_EQ(scores::FormatRecord(Game(73.5)), GoodLine);
+
+    constexpr auto I32 = std::numeric_limits<std::int32_t>();
+    const Record records[] = {
+        {Nov2023, "juha", 0.1 + 0.2, 0, 0, 1, Ending::Caught},
+        {0, "a", 5e-324, I32.min(), I32.max(), -3, Ending::Lamer},
+        {-1, "root", -2.5, -1, 0, 10, Ending::Master},                           // 1969-12-31T23:59:59Z
+        {951782400, "x.y-z_1", 1.7976931348623157e308, 1, 2, 3, Ending::Master}, // 2000-02-29
+        {253402300799, "b", 1e-300, 7, 8, 9, Ending::Caught},                    // 9999-12-31T23:59:59Z
+        {Nov2023, "c", 9.96, 500, 0, 1, Ending::Lamer},
+    };
+    for (const Record &r : records) {
+        const std::string line = scores::FormatRecord(r);
+        SCOPED_TRACE(line);
+        Record back;
+        ASSERT_EQ(scores::ParseRecord(line, back), LineStatus::Record);
+        EXPECT_EQ(back, r); // == on the grade: not a digit lost
+    }
+    Record back;
+    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Lamer}), back),
+              LineStatus::Record);
+    EXPECT_EQ(scores::FormatRecord(back).substr(0, 23), "1\t1969-12-31T23:59:59Z\t");
+}
+
+TEST(ScoreTextTest, EveryCutOfALineIsDamaged) {
+    for (std::size_t n = 1; n < GoodLine.size(); ++n) {
+        Record r;
+        EXPECT_EQ(scores::ParseRecord(GoodLine.substr(0, n), r), LineStatus::Damaged)
+            << GoodLine.substr(0, n);
+    }
+}
+
+TEST(ScoreTextTest, GarbledAndNewerLinesAreTold) {
+    struct Case {
+        std::string Line;
+        LineStatus Status;
+    };
+    const Case cases[] = {
+        {"garbage", LineStatus::Damaged},
+        {"0" + GoodLine.substr(1), LineStatus::Damaged},
+        {"+1" + GoodLine.substr(1), LineStatus::Damaged},
+        {" " + GoodLine, LineStatus::Damaged},
+        {GoodLine + "\textra", LineStatus::Damaged},
+        {GoodLine + "\t", LineStatus::Damaged},
+        {With(1, "2023-02-29T22:13:20Z"), LineStatus::Damaged}, // not a leap year
+        {With(1, "2023-11-14T24:00:00Z"), LineStatus::Damaged},
+        {With(1, "2023-11-14 22:13:20"), LineStatus::Damaged},
+        {With(1, "1700000000"), LineStatus::Damaged},
+        {With(2, ""), LineStatus::Damaged},
+        {With(2, "ju ha"), LineStatus::Damaged},
+        {With(2, "\x1b[2Jjuha"), LineStatus::Damaged}, // would be sent to the terminal by --scores
+        {With(2, std::string(33, 'a')), LineStatus::Damaged},
+        {With(3, "nan"), LineStatus::Damaged},
+        {With(3, "inf"), LineStatus::Damaged},
+        {With(3, "1e999"), LineStatus::Damaged},
+        {With(3, "73,5"), LineStatus::Damaged},
+        {With(3, "0x10"), LineStatus::Damaged},
+        {With(4, "2147483648"), LineStatus::Damaged},
+        {With(5, "1.5"), LineStatus::Damaged},
+        {With(6, ""), LineStatus::Damaged},
+        {With(7, "Master"), LineStatus::Damaged},
+        {"2" + GoodLine.substr(1), LineStatus::Newer},
+        {"10\twhatever a later format holds", LineStatus::Newer},
+        {"2", LineStatus::Newer},
+        {"", LineStatus::Blank},
+        {"# a note", LineStatus::Blank},
+        {GoodLine + "\r", LineStatus::Record},
+        {With(2, std::string(32, 'a')), LineStatus::Record},
+    };
+    for (const Case &c : cases) {
+        Record r;
+        EXPECT_EQ(scores::ParseRecord(c.Line, r), c.Status) << c.Line;
+    }
+}
+
+TEST(ScoreTextTest, NamesAreSanitizedForTheFileAndTheTerminal) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"juha", "juha"},
+        {"", "unknown"},
+        {"a\tb\nc", "a_b_c"},
+        {"\x1b[31mred", "_[31mred"},
+        {"j\xc3\xbcri", "j__ri"},
+        {"ju ha\x7f", "ju_ha_"},
+        {std::string(40, 'n'), std::string(32, 'n')},
+    };
+    for (const auto &[in, out] : cases) EXPECT_EQ(scores::SanitizeName(in), out) << in;
+
+    // The writer sanitizes too, so a dirty name cannot make a line the reader drops.
+    Record r = Game(1);
+    r.Player = "evil\tname\n";
+    Record back;
+    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord(r), back), LineStatus::Record);
+    EXPECT_EQ(back.Player, "evil_name_");
+}
+
+TEST(ScoreTextTest, OrdinalsAndThePlaceLine) {
+    const std::pair<std::size_t, const char *> ordinals[] = {
+        {1, "1st"},     {2, "2nd"},     {3, "3rd"},     {4, "4th"},     {10, "10th"},   {11, "11th"},
+        {12, "12th"},   {13, "13th"},   {14, "14th"},   {21, "21st"},   {22, "22nd"},   {23, "23rd"},
+        {100, "100th"}, {101, "101st"}, {111, "111th"}, {112, "112th"}, {113, "113th"}, {1002, "1002nd"},
+    };
+    for (const auto &[n, text] : ordinals) EXPECT_EQ(scores::Ordinal(n), text);
+
+    EXPECT_EQ(scores::PlaceLine(3, 12, "zoltari"), "3rd of 12 games; zoltari --scores lists the best");
+    EXPECT_EQ(scores::PlaceLine(1, 1, "zoltari-sdl"), "1st of 1 game; zoltari-sdl --scores lists the best");
+}
+
+TEST(ScoreTextTest, RankedByGradeThenTheEarlierGame) {
+    const std::vector<Record> inFile = {
+        Game(5, 300, 1), Game(9, 500, 2), Game(5, 100, 3), Game(7.25, 50, 4), Game(5, 100, 5), Game(-1, 0, 6),
+    };
+    std::vector<std::int32_t> order;
+    for (const Record &r : scores::Ranked(inFile)) order.push_back(r.Money);
+    // 5 at t=100 twice: the one kept first (money 3) ranks first.
+    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 4, 3, 5, 1, 6}));
+
+    EXPECT_EQ(scores::PlaceOf(inFile, inFile[4]), 4u);
+    EXPECT_EQ(scores::PlaceOf(inFile, inFile[1]), 1u);
+    EXPECT_EQ(scores::PlaceOf(inFile, Game(5, 100, 99)), std::nullopt);
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    return lines;
+}
+
+TEST(ScoreTextTest, TableShowsTheTenBestAligned) {
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    std::vector<Record> records;
+    for (int i = 0; i < 12; ++i) records.push_back(Game(i * 1.25, Nov2023 + i * 60, i * 1000 - 3000));
+    records[3].Player = std::string(32, 'p');
+    records[11].Grade = 9.96;
+
+    const std::vector<std::string> lines = Lines(scores::FormatTable(records, "/h/scores"));
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[0], "The best games by grade (of equal grades the earlier game first)");
+    EXPECT_EQ(lines[14], "12 games kept in /h/scores");
+    const std::string &head = lines[2];
+    EXPECT_EQ(head.substr(0, 10), " #  Grade ");
+
+    // Halves round up as on the final score screen; 9.96 shows as 10.0 but ranks below 10.
+    const std::vector<std::string> expectGrade = {"12.5", "11.3", "10.0", "10.0", "8.8",
+                                                  "7.5",  "6.3",  "5.0",  "3.8",  "2.5"};
+    const std::size_t gradeEnd = head.find("Grade") + 5;
+    const std::size_t moneyEnd = head.find("Money") + 5;
+    const std::size_t endingAt = head.find("Ending");
+    for (std::size_t k = 0; k < 10; ++k) {
+        const std::string &row = lines[3 + k];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(row.substr(0, 2), (k < 9 ? " " : "") + std::to_string(k + 1));
+        EXPECT_EQ(row.substr(gradeEnd - expectGrade[k].size(), expectGrade[k].size() + 2),
+                  expectGrade[k] + "  ");
+        EXPECT_EQ(row[moneyEnd], ' ');
+        EXPECT_NE(row[moneyEnd - 1], ' ');
+        EXPECT_EQ(row.substr(endingAt), "master");
+        EXPECT_NE(row.find("2023-11-14 22:"), std::string::npos);
+    }
+    EXPECT_NE(lines[3 + 8].find(std::string(32, 'p')), std::string::npos); // the 3.75 game is 9th
+
+    EXPECT_EQ(Lines(scores::FormatTable({Game(1)}, "/h/s")).back(), "1 game kept in /h/s");
+}
+
+} // namespace
