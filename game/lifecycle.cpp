@@ -46,12 +46,17 @@ void StartUp() {
 
 void PlayEnding() {
     FlushKeys();
-    if (Game.PoliceDistance == 0)
+    switch (EndingOf(Game)) {
+    case Ending::Caught:
         CaughtEnding();
-    else if (Game.Skill >= TopSkill)
+        break;
+    case Ending::Master:
         MasterEnding();
-    else
+        break;
+    case Ending::Lamer:
         LamerEnding();
+        break;
+    }
 }
 
 void ShowFinalScore() {
@@ -66,6 +71,12 @@ void ShowFinalScore() {
 }
 
 } // namespace
+
+Ending EndingOf(const GameState &game) {
+    if (game.PoliceDistance == 0) return Ending::Caught;
+    if (game.Skill >= TopSkill) return Ending::Master;
+    return Ending::Lamer;
+}
 
 double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill) {
     // The product needs 64 bits: a long game passes 32 bits easily.
