@@ -7,7 +7,7 @@ add_library(zoltari_terminal_baseline OBJECT bench/baseline_wait.cpp)
 target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
 
 add_executable(zoltari_baseline platform/terminal/main.cpp)
-target_link_libraries(zoltari_baseline PRIVATE zoltari_terminal_baseline)
+target_link_libraries(zoltari_baseline PRIVATE zoltari_terminal_baseline zoltari_scores)
 set_target_properties(zoltari_baseline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The tick clock of each platform, driven by the game's own wait.

@@ -2,24 +2,28 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 
+#include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "platform/common/score_file.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
 
-constexpr char Usage[] = "usage: zoltari [--help | --version | --seed=N]\n";
+constexpr char Usage[] = "usage: zoltari [--help | --version | --scores | --seed=N]\n";
 
 // Options and keys word for word as in the manual page (doc/zoltari.6); a test holds them together.
-constexpr char Help[] = "usage: zoltari [--help | --version | --seed=N]\n"
+constexpr char Help[] = "usage: zoltari [--help | --version | --scores | --seed=N]\n"
                         "\n"
                         "A satirical warez-dealing strategy game on an 80 x 25 terminal, in Finnish.\n"
                         "\n"
                         "Options:\n"
                         "  --help     show this help and exit\n"
                         "  --version  show the version and exit\n"
+                        "  --scores   list the ten best games kept and exit\n"
                         "  --seed=N   draw the game's chance from the number N, to replay a game\n"
                         "\n"
                         "Keys in the main menu (the digits of the main row, not the keypad):\n"
@@ -51,6 +55,26 @@ bool ParseSeed(std::string_view text, std::uint64_t &seed) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
+// The game ended through its story and score screen: it goes into the hall of fame, and one line
+// below the score rows tells its place.
+void KeepResult() {
+    scores::Ending ending = scores::Ending::Lamer;
+    if (EndingOf(Game) == Ending::Caught) ending = scores::Ending::Caught;
+    if (EndingOf(Game) == Ending::Master) ending = scores::Ending::Master;
+    scores::Record record{std::time(nullptr),
+                          scores::LoginName(),
+                          FinalGrade(Game.Fame, Game.Money, Game.Skill),
+                          Game.Money,
+                          Game.Fame,
+                          Game.Skill,
+                          ending};
+    scores::KeptGame kept = scores::KeepGame(
+        record, "zoltari", [](const std::string &warning) { std::fprintf(stderr, "%s\n", warning.c_str()); });
+    if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
+    if (!kept.PlaceLine.empty()) std::printf("%s\n", kept.PlaceLine.c_str());
+    std::fflush(stdout);
+}
+
 int BadArguments(const char *what, const char *arg) {
     std::fprintf(stderr, "zoltari: %s '%s'\n%s", what, arg, Usage);
     return 2;
@@ -76,6 +100,7 @@ int main(int argc, char **argv) {
             std::fputs(Help, stdout);
             return 0;
         }
+        if (first == "--scores") return scores::PrintScores("zoltari");
         if (first == "--version") {
             std::puts("zoltari 1.00");
             return 0;
@@ -89,5 +114,6 @@ int main(int argc, char **argv) {
     }
     int status = RunGame();
     terminal::CloseTerminal();
+    KeepResult();
     return status;
 }

@@ -36,7 +36,7 @@ add_library(zoltari_terminal OBJECT platform/terminal/wait.cpp)
 target_link_libraries(zoltari_terminal PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
 
 add_executable(zoltari platform/terminal/main.cpp)
-target_link_libraries(zoltari PRIVATE zoltari_terminal)
+target_link_libraries(zoltari PRIVATE zoltari_terminal zoltari_scores)
 set_target_properties(zoltari PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(ZOLTARI_TESTS)

@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
+#include "tools/pty/pty_harness.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ class Play : public SessionTest {
         SessionTest::SetUp();
         pty::Options o;
         o.argv = {ZOLTARI_BINARY};
-        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string()};
+        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string(),
+                 "XDG_DATA_HOME=" + (dir / "data").string()};
         o.cwd = dir.string();
         std::string error;
         ASSERT_TRUE(pty::start(s, o, error)) << error;
@@ -161,6 +163,33 @@ TEST_F(Play, EscapeAtOnceTellsTheLamerEndingThenTheScore) {
     ASSERT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
     EXPECT_EQ(st.code, 0);
     EXPECT_TRUE(pty::contains(pty::screen(s), "Yleinen arvosana :  0.0"));
+}
+
+// The game that ended is kept: its place is told below the score rows, and --scores lists it.
+TEST_F(Play, AnEndedGameIsKeptAndListed) {
+    pty::press(s, pty::Key::Esc);
+    ASSERT_TRUE(wait_row(24, "(67 ) minaitte", 30s));
+    pty::type(s, " ");
+    ASSERT_EQ(pty::wait_exit(s, 10s).code, 0);
+    const pty::Screen sc = pty::screen(s);
+    int scoreRow = -1;
+    for (int row = 0; row < 25; ++row)
+        if (pty::row_text(sc, row).rfind("1st of 1 game; zoltari --scores lists the best", 0) == 0)
+            scoreRow = row;
+    ASSERT_GE(scoreRow, 0) << pty::dump(sc);
+    // Row 7 of the final screen, where the cursor was left: the screen's blank row 6 between.
+    EXPECT_TRUE(pty::row_text(sc, scoreRow - 2).find("Yleinen arvosana :  0.0") != std::string::npos)
+        << "the place line follows the score rows";
+
+    const std::string list = "XDG_DATA_HOME=" + (dir / "data").string() + " " + ZOLTARI_BINARY + " --scores";
+    FILE *p = popen(list.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_NE(out.find("lamer"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 game"), std::string::npos) << out;
 }
 
 } // namespace

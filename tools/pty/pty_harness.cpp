@@ -17,6 +17,16 @@
 #include <vterm.h>
 
 namespace pty {
+
+// One scratch data directory for the whole test process, made on first use.
+static std::string data_home() {
+    static const std::string dir = [] {
+        char tmpl[] = "/tmp/zoltari-pty-XXXXXX";
+        const char *made = mkdtemp(tmpl);
+        return std::string(made ? made : "/nonexistent");
+    }();
+    return dir;
+}
 namespace {
 
 constexpr std::array<Rgb, 16> vga_palette{{
@@ -308,6 +318,10 @@ bool start(Session &s, const Options &o, std::string &error) {
         std::any_of(env.begin(), env.end(), [](const std::string &e) { return e.starts_with("PATH="); });
     const char *path = std::getenv("PATH");
     if (!has_path) env.push_back(std::string("PATH=") + (path ? path : "/usr/bin:/bin"));
+    // A game that ends keeps its result: in a directory of the harness's, never the user's own.
+    const bool has_data = std::any_of(env.begin(), env.end(),
+                                      [](const std::string &e) { return e.starts_with("XDG_DATA_HOME="); });
+    if (!has_data) env.push_back("XDG_DATA_HOME=" + data_home());
     std::vector<char *> argv, envp;
     for (const auto &a : o.argv) argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
