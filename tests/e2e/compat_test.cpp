@@ -3,8 +3,8 @@
 // game takes its capabilities from terminfo by TERM, so each run shows what that entry makes of
 // the screen: its colours, or monochrome where there are none, and the characters the locale
 // can carry.
-#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
+#include "tools/pty/pty_harness.h"
 
 #include <array>
 #include <filesystem>
@@ -276,7 +276,10 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
             EXPECT_TRUE(span_drawn_as(after, row, col, columns(line), t.colours, pty::Yellow, pty::Black));
         }
     }
-    EXPECT_EQ(after.cursor, (pty::Pos{top + 7, 0})) << pty::dump(after);
+    // Row 7, where the game left the cursor, tells the game's place; the prompt comes below it.
+    EXPECT_TRUE(pty::row_text(after, top + 7).find("zoltari --scores lists the best") != std::string::npos)
+        << pty::dump(after);
+    EXPECT_EQ(after.cursor, (pty::Pos{top + 8, 0})) << pty::dump(after);
 
     // What went to the terminal: well-formed UTF-8, or nothing beyond ASCII at all.
     if (l.utf8) {

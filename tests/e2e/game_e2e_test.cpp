@@ -1,6 +1,6 @@
 // The game's spine, played through the real binary in a pseudo-terminal.
-#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
+#include "tools/pty/pty_harness.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -75,7 +75,8 @@ class Game : public SessionTest {
     void launch_argv(std::vector<std::string> argv, int cols = 80, int rows = 25) {
         pty::Options o;
         o.argv = std::move(argv);
-        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string()};
+        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string(),
+                 "XDG_DATA_HOME=" + (dir / "data").string()};
         o.cwd = dir.string();
         o.cols = cols;
         o.rows = rows;
@@ -221,7 +222,8 @@ TEST_F(Game, EscapeEndsWithTheScoreAndGivesTheTerminalBack) {
         EXPECT_TRUE(row_is(after, top + l.row, centred(l.text), l.text));
     EXPECT_TRUE(row_is(after, top + 1, 0, ""));
     EXPECT_TRUE(row_is(after, top + 6, 0, ""));
-    EXPECT_EQ(after.cursor, (pty::Pos{top + 7, 0})) << pty::dump(after);
+    EXPECT_TRUE(row_is(after, top + 7, 0, "1st of 1 game; zoltari --scores lists the best"));
+    EXPECT_EQ(after.cursor, (pty::Pos{top + 8, 0})) << pty::dump(after);
     EXPECT_EQ(modes_change(), "");
 }
 

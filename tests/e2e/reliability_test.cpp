@@ -52,8 +52,8 @@ int main() {
 
 #else
 
-#include "tools/pty/pty_harness.h"
 #include "tests/e2e/screen_checks.h"
+#include "tools/pty/pty_harness.h"
 
 #include <algorithm>
 #include <array>
