@@ -22,6 +22,7 @@ struct InputState {
     bool Unfinished = false;     // Bytes begin with a sequence that waits for more
     std::int64_t LastByteNs = 0; // when bytes last came: the escape delay runs from here
     std::int64_t EscDelayNs = DefaultEscDelayNs;
+    TermFlavour Flavour = TermFlavour::Xterm; // whose forms the keys come in
 };
 
 InputState In;
@@ -45,7 +46,11 @@ std::int64_t EscapeDelayNs() {
 
 } // namespace
 
-void StartInput() { In.EscDelayNs = EscapeDelayNs(); }
+void StartInput() {
+    In.EscDelayNs = EscapeDelayNs();
+    const char *term = std::getenv("TERM");
+    In.Flavour = FlavourOfTerm(term != nullptr ? term : "");
+}
 
 bool InputHasRoom() { return In.Count < In.Bytes.size(); }
 
@@ -71,7 +76,7 @@ void DecodeInput(KeyQueue &queue, std::int64_t nowNs) {
     std::size_t used = 0;
     In.Unfinished = false;
     while (used < In.Count && !queue.Full()) {
-        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled);
+        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled, In.Flavour);
         if (d.Result == Decode::NeedMore) {
             In.Unfinished = true;
             break;

@@ -10,22 +10,45 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/clock.h"
 #include "platform/terminal/input.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/signals.h"
 
 namespace terminal {
 namespace {
 
-bool Taken = false;  // from TakeScreen to LeaveScreen the screen is ours
-bool Paused = false; // the terminal is too small
+bool Taken = false;    // from TakeScreen to LeaveScreen the screen is ours
+bool KeyModes = false; // xterm's key modes were set: they go back on every way out
+bool Paused = false;   // the terminal is too small
 
-// What a fatal signal writes: attributes off, keypad back to normal, the cursor shown and the
-// alternate screen left (or, without one, a fresh line for the shell).
+// xterm's and mlterm's key modes, so that the keypad's digits are told from the main row's with
+// Num Lock on too and Alt comes as Esc: saved first (XTSAVE), put back as they were (XTRESTORE).
+bool WantsKeyModes() {
+    const char *term = std::getenv("TERM");
+    std::string_view name = term != nullptr ? term : "";
+    return name.starts_with("xterm") || name.starts_with("mlterm");
+}
+
+std::string KeyModesOn() {
+    return "\x1b[?1035;1036s" + std::string(NumLockHandlingOff) + std::string(MetaSendsEscapeOn);
+}
+
+constexpr std::string_view KeyModesBack = "\x1b[?1035;1036r";
+
+void WriteBytes(std::string_view bytes) {
+    std::fflush(stdout);
+    [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+}
+
+// What a fatal signal writes: the key modes and attributes back, keypad back to normal, the
+// cursor shown and the alternate screen left (or, without one, a fresh line for the shell).
 std::string LeaveBytes() {
-    std::string s = Capability("sgr0") + Capability("rmkx") + Capability("cnorm");
+    std::string s = (KeyModes ? std::string(KeyModesBack) : std::string()) + Capability("sgr0") +
+                    Capability("rmkx") + Capability("cnorm");
     std::string leave = Capability("rmcup");
     return s + (leave.empty() ? "\r\n" : leave);
 }
@@ -94,8 +117,10 @@ void Suspend() {
     bool wasPaused = Paused;
     GameClock().Pause(NowNs());
     def_prog_mode();
+    if (KeyModes) WriteBytes(KeyModesBack);
     endwin();
     StopHere();
+    if (KeyModes) WriteBytes(KeyModesOn());
     if (!wasPaused) GameClock().Resume(NowNs());
     Redraw(); // the first refresh after endwin re-enters the modes
 }
@@ -124,6 +149,8 @@ void TakeScreen() {
     leaveok(stdscr, TRUE);
     LeaveCursesFirstState();
     KeysNotFlowControl();
+    KeyModes = WantsKeyModes();
+    if (KeyModes) WriteBytes(KeyModesOn());
     def_prog_mode();
     StartPresenter();
     SetRestoreBytes(LeaveBytes());
@@ -159,6 +186,7 @@ void LeaveScreen(int row) {
     if (!Paused) Present(); // the final screen, in case the game did not wait on it
     Taken = false;
     ArmRestore(false);
+    if (KeyModes) WriteBytes(KeyModesBack);
     endwin();
     DefaultEventSignals();
     ShowFinalRows(row);

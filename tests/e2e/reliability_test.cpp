@@ -226,6 +226,13 @@ class Reliability : public e2e::SessionTest {
         const std::size_t shown = s.output.rfind("\x1b[?25h"), hidden = s.output.rfind("\x1b[?25l");
         EXPECT_TRUE(shown != std::string::npos && (hidden == std::string::npos || hidden < shown))
             << "the cursor is left hidden; the game's last bytes: " << last_bytes();
+        // xterm's key modes (keypad digits apart with Num Lock on, Alt as Esc): saved and set at
+        // the start, put back as they were on the way out, last of the two.
+        const std::size_t saved = s.output.find("\x1b[?1035;1036s"),
+                          back = s.output.rfind("\x1b[?1035;1036r");
+        EXPECT_NE(saved, std::string::npos) << "the key modes were never set";
+        EXPECT_TRUE(back != std::string::npos && back > saved && back > s.output.rfind("\x1b[?1036h"))
+            << "the key modes are left set; the game's last bytes: " << last_bytes();
         const bool decsc = s.output.find(std::string("\x1b") + "7") != std::string::npos;
         EXPECT_TRUE(decsc || after.cursor_visible)
             << "the cursor is hidden; the game's last bytes: " << last_bytes();
