@@ -81,6 +81,13 @@ void TwelveDigits(double x, int (&d)[SignificantDigits], int &e) {
 } // namespace
 
 PString RealToStr(double value, int width, int decimals) {
+    if (!std::isfinite(value)) {
+        // The game never makes one, but the function must not fail: a defined text, padded too.
+        std::string_view text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+        PString s;
+        for (int pad = static_cast<int>(text.size()); pad < width; ++pad) s.Append(" ");
+        return s.Append(text);
+    }
     if (decimals > 11) decimals = 11;
     int d[SignificantDigits];
     int e;

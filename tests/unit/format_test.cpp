@@ -75,6 +75,13 @@ TEST(FormatTest, RealToStrShowsNoMoreThanElevenSignificantDigits) {
     EXPECT_EQ(Str(RealToStr(1.23456789012345, 3, 11)), "1.23456789010");
 }
 
+// The game never makes them, but formatting must not fail on them (it read past its buffer).
+TEST(FormatTest, RealToStrGivesADefinedTextForInfinitiesAndNaN) {
+    EXPECT_EQ(Str(RealToStr(std::numeric_limits<double>::infinity(), 4, 1)), " INF");
+    EXPECT_EQ(Str(RealToStr(-std::numeric_limits<double>::infinity(), 3, 2)), "-INF");
+    EXPECT_EQ(Str(RealToStr(std::numeric_limits<double>::quiet_NaN(), 4, 2)), " NAN");
+}
+
 TEST(FormatTest, IntToStrTakesSixteenBitsAsUnsigned) {
     EXPECT_EQ(Str(IntToStr(0)), "0");
     EXPECT_EQ(Str(IntToStr(7)), "7");
