@@ -11,6 +11,8 @@ struct Glyph {
     char Ascii;
 };
 
+// One row a byte, as the table is read: clang-format would fold it into a block.
+// clang-format off
 inline constexpr std::array<Glyph, 256> Glyphs{{
     {0x0020, ' '}, // 0x00 NUL cell, shown as a blank
     {0x263A, ':'}, // 0x01 white smiling face
@@ -269,5 +271,6 @@ inline constexpr std::array<Glyph, 256> Glyphs{{
     {0x25A0, '#'}, // 0xFE black square
     {0x00A0, ' '}, // 0xFF no-break space
 }};
+// clang-format on
 
 } // namespace cp437

@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build needs when it is missing: apt-get on Debian and Ubuntu (through sudo
 # when not root); elsewhere a message naming the packages.
+#
+#   tools/deps.sh        everything: the tests, the benchmark and every front end (tools/test.sh)
+#   tools/deps.sh game   only what the terminal game's own build needs (tools/play.sh)
 set -euo pipefail
+
+# The terminal game alone: a C++20 compiler, CMake, Ninja and ncurses (for terminfo).
+game_packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 
 # clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
 # (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux)
+
+[ "${1:-}" = game ] && packages=("${game_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,7 +31,8 @@ fi
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if command -v sudo >/dev/null 2>&1; then sudo=(sudo); else
-    echo "zoltari: missing packages ${missing[*]}; run as root: apt-get install ${missing[*]}" >&2
+    echo "zoltari: missing packages ${missing[*]}; as root, run:" >&2
+    echo "  apt-get update && apt-get install ${missing[*]}" >&2
     exit 1
   fi
 fi
