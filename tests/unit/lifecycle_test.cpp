@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../support.h"
 #include "game/commands.h"
 #include "game/lifecycle.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/pictures.h"
 

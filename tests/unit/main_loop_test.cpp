@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../support.h"
 #include "game/commands.h"
 #include "game/random.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 
 namespace {

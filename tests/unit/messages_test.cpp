@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "../support.h"
 #include "game/random.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../support.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../support.h"
 #include "game/lifecycle.h"
+#include "tests/support.h"
 #include "ui/messages.h"
 #include "ui/status.h"
 

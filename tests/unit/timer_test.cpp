@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../support.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 
 namespace {
