@@ -48,6 +48,9 @@ inline std::string RowTrimmed(int row) {
     return s;
 }
 
+inline Cell CellAt(int col, int row) {
+    return ScreenBuffer[static_cast<std::size_t>(row * ScreenCols + col)];
+}
 inline std::uint8_t AttrAt(int col, int row) { return CellAttr(ScreenBuffer[row * ScreenCols + col]); }
 
 // True when `text` stands at (col, row).
