@@ -1,12 +1,14 @@
 // Shared test fixture: program state zeroed, the scripted platform reset, and helpers to read
-// the 80 x 25 screen.
+// the 80 x 25 screen, a snapshot of it and its BottomArea.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game_state.h"
 #include "platform/scripted/scripted_platform.h"
@@ -46,9 +48,43 @@ inline std::string RowTrimmed(int row) {
     return s;
 }
 
+inline Cell CellAt(int col, int row) {
+    return ScreenBuffer[static_cast<std::size_t>(row * ScreenCols + col)];
+}
 inline std::uint8_t AttrAt(int col, int row) { return CellAttr(ScreenBuffer[row * ScreenCols + col]); }
 
 // True when `text` stands at (col, row).
 inline bool TextAt(int col, int row, std::string_view text) {
     return RowText(row).substr(static_cast<std::size_t>(col), text.size()) == text;
 }
+
+// A copy of the whole screen, taken while the game runs.
+using ScreenSnapshot = std::array<Cell, MaxScreenCols * MaxScreenRows>;
+
+// Row `row` of `screen` with trailing blanks (and NULs) removed.
+inline std::string RowOf(const ScreenSnapshot &screen, int row) {
+    std::string s;
+    for (int col = 0; col < MaxScreenCols; ++col)
+        s += static_cast<char>(CellChar(screen[static_cast<std::size_t>(row * MaxScreenCols + col)]));
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+// The BottomArea (the last six rows) of `screen`, oldest row first, trailing blanks removed.
+inline std::vector<std::string> BottomOf(const ScreenSnapshot &screen) {
+    std::vector<std::string> rows;
+    for (int row = MaxScreenRows - 6; row < MaxScreenRows; ++row) rows.push_back(RowOf(screen, row));
+    return rows;
+}
+inline std::vector<std::string> BottomRows() { return BottomOf(ScreenBuffer); }
+
+// What the BottomArea shows after `lines` were written into an empty one.
+inline std::vector<std::string> Shown(std::vector<std::string> lines) {
+    while (lines.size() < 6) lines.insert(lines.begin(), "");
+    return std::vector<std::string>(lines.end() - 6, lines.end());
+}
+
+// A code page 437 text as a std::string. clang 14 crashes on a "..."_cp literal anywhere inside
+// the initialiser of a std::vector or a std::string variable (even wrapped in a call): such texts
+// are named first, `constexpr std::string_view Name = "..."_cp;`, and the name is used there.
+inline std::string Cp(std::string_view text) { return std::string(text); }

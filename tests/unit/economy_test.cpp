@@ -31,20 +31,7 @@ void ForceLucky() {
     for (int i = 0; i < 64; ++i) ForceDraws({0});
 }
 
-// The BottomArea, oldest row first.
-std::vector<std::string> Bottom() {
-    std::vector<std::string> rows;
-    for (int r = 19; r <= 24; ++r) rows.push_back(RowTrimmed(r));
-    return rows;
-}
-
-// What the BottomArea shows after `lines` were written into an empty one.
-std::vector<std::string> Shown(std::vector<std::string> lines) {
-    while (lines.size() < 6) lines.insert(lines.begin(), "");
-    return std::vector<std::string>(lines.end() - 6, lines.end());
-}
-
-std::string S(std::string_view text) { return std::string(text); }
+constexpr std::string_view Selling = "Myydään warezia..."_cp;
 
 void Hold(std::int32_t price, std::int32_t bugs, std::int32_t hours, std::int32_t minutes,
           bool protectedWare) {
@@ -93,21 +80,22 @@ TEST_F(EconomyTest, CrackTimeBugsAndSkill) {
     struct Case {
         std::int32_t Skill, Price;
         std::int32_t Draw; // of the bug spread
+        double Time;       // in hours
         std::string Hours; // as the message shows them
         std::int32_t WareHours, WareMinutes, Bugs, SkillAfter;
         bool Over;
     };
     const std::vector<Case> cases{
-        {1, 50, 0, "1.00", 1, 0, 39, 1, false},
-        {1, 50, 5, "1.00", 1, 0, 44, 1, false},
-        {1, 99, 2, "1.98", 1, 59, 41, 1, false},
-        {1, 100, 0, "2.00", 2, 0, 39, 2, false}, // the bugs come from the level before the rise
-        {8, 150, 3, "", 0, 23, 28, 8, false},
-        {9, 900, 1, "2.00", 2, 0, 24, 10, false},
-        {10, 50, 0, "0.10", 0, 6, 21, 10, false},
-        {10, 450, 5, "0.90", 0, 54, 26, 10, false},
-        {10, 999, 5, "2.00", 1, 60, 26, 10, false}, // 1.998 hours: shown as 2.00 but under two
-        {10, 1000, 4, "2.00", 2, 0, 25, 10, true},
+        {1, 50, 0, 1.0, "1.00", 1, 0, 39, 1, false},
+        {1, 50, 5, 1.0, "1.00", 1, 0, 44, 1, false},
+        {1, 99, 2, 1.98, "1.98", 1, 59, 41, 1, false},
+        {1, 100, 0, 2.0, "2.00", 2, 0, 39, 2, false}, // the bugs come from the level before the rise
+        {8, 150, 3, 0.375, "", 0, 23, 28, 8, false},
+        {9, 900, 1, 2.0, "2.00", 2, 0, 24, 10, false},
+        {10, 50, 0, 0.1, "0.10", 0, 6, 21, 10, false},
+        {10, 450, 5, 0.9, "0.90", 0, 54, 26, 10, false},
+        {10, 999, 5, 1.998, "2.00", 1, 60, 26, 10, false}, // shown as 2.00 but under two
+        {10, 1000, 4, 2.0, "2.00", 2, 0, 25, 10, true},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -117,7 +105,7 @@ TEST_F(EconomyTest, CrackTimeBugsAndSkill) {
         CrackWare();
         const std::string what = std::to_string(c.Skill) + "/" + std::to_string(c.Price);
         EXPECT_FALSE(Game.WareProtected) << what;
-        EXPECT_DOUBLE_EQ(Game.WareTime, static_cast<double>(c.Price) / (c.Skill * 50)) << what;
+        EXPECT_DOUBLE_EQ(Game.WareTime, c.Time) << what;
         EXPECT_EQ(Game.WareHours, c.WareHours) << what;
         EXPECT_EQ(Game.WareMinutes, c.WareMinutes) << what;
         EXPECT_EQ(Game.Bugs, c.Bugs) << what;
@@ -127,14 +115,14 @@ TEST_F(EconomyTest, CrackTimeBugsAndSkill) {
         // The crack's line, the teaching line if any, then one empty row.
         std::vector<std::string> lines;
         if (!c.Hours.empty()) {
-            lines.push_back(S("Ohjelma kräkätty. Aikaa kului "_cp) + c.Hours + " tuntia.");
+            lines.push_back(Cp("Ohjelma kräkätty. Aikaa kului "_cp) + c.Hours + " tuntia.");
             if (c.SkillAfter != c.Skill)
                 lines.push_back("vOiCE: Welcome to experience level " + std::to_string(c.SkillAfter) + "!!");
             lines.push_back("");
-            EXPECT_EQ(Bottom(), Shown(lines)) << what;
+            EXPECT_EQ(BottomRows(), Shown(lines)) << what;
         } else {
             EXPECT_EQ(RowTrimmed(24), "") << what;
-            EXPECT_EQ(RowTrimmed(23).substr(0, 30), S("Ohjelma kräkätty. Aikaa kului "_cp)) << what;
+            EXPECT_EQ(RowTrimmed(23).substr(0, 30), Cp("Ohjelma kräkätty. Aikaa kului "_cp)) << what;
             EXPECT_EQ(RowTrimmed(22), "") << what;
         }
     }
@@ -145,7 +133,7 @@ TEST_F(EconomyTest, CrackRefusedOnceTheProtectionIsGone) {
     Hold(500, 12, 4, 5, false);
     Game.WareTime = 1.5;
     CrackWare();
-    EXPECT_EQ(Bottom(), Shown({S("Tätä ei tarvi enää kräkätä!"_cp)}));
+    EXPECT_EQ(BottomRows(), Shown({Cp("Tätä ei tarvi enää kräkätä!"_cp)}));
     EXPECT_EQ(Game.Bugs, 12);
     EXPECT_EQ(Game.WareHours, 4);
     EXPECT_EQ(Game.WareMinutes, 5);
@@ -163,7 +151,7 @@ TEST_F(EconomyTest, MasterCrackStillShowsItsLinesAndTheGameGoesOn) {
     EXPECT_EQ(Game.Skill, 10);
     EXPECT_EQ(Game.Bugs, 22);
     EXPECT_EQ(Game.WareHours, 5);
-    EXPECT_EQ(Bottom(), Shown({S("Ohjelma kräkätty. Aikaa kului 5.00 tuntia."_cp), ""}));
+    EXPECT_EQ(BottomRows(), Shown({Cp("Ohjelma kräkätty. Aikaa kului 5.00 tuntia."_cp), ""}));
 }
 
 // ---- bug fixing -------------------------------------------------------------------------------
@@ -171,13 +159,16 @@ TEST_F(EconomyTest, MasterCrackStillShowsItsLinesAndTheGameGoesOn) {
 TEST_F(EconomyTest, FixTimeShrinksWithSkill) {
     struct Case {
         std::int32_t Skill, Bugs, Hours, Minutes;
+        double Time; // in hours
         std::string Shown;
         std::int32_t HoursAfter, MinutesAfter;
     };
     const std::vector<Case> cases{
-        {1, 44, 0, 0, "4.40", 4, 24}, // longer than two hours and still no rise in skill
-        {1, 39, 1, 0, "3.90", 4, 54}, {10, 26, 0, 54, "0.26", 0, 70}, // 15.6 minutes, rounded, not carried
-        {6, 31, 2, 0, "1.55", 3, 33}, {10, 21, 0, 0, "0.21", 0, 13},
+        {1, 44, 0, 0, 4.4, "4.40", 4, 24}, // longer than two hours and still no rise in skill
+        {1, 39, 1, 0, 3.9, "3.90", 4, 54},
+        {10, 26, 0, 54, 0.26, "0.26", 0, 70}, // 15.6 minutes, rounded, not carried
+        {6, 31, 2, 0, 1.55, "1.55", 3, 33},
+        {10, 21, 0, 0, 0.21, "0.21", 0, 13},
     };
     for (const Case &c : cases) {
         SetUp();
@@ -185,15 +176,16 @@ TEST_F(EconomyTest, FixTimeShrinksWithSkill) {
         Hold(200, c.Bugs, c.Hours, c.Minutes, false);
         FixBugs();
         const std::string what = std::to_string(c.Skill) + "/" + std::to_string(c.Bugs);
-        EXPECT_DOUBLE_EQ(Game.WareTime, ((11 - c.Skill) / 10.0 * c.Bugs) / 10.0) << what;
+        EXPECT_DOUBLE_EQ(Game.WareTime, c.Time) << what;
         EXPECT_EQ(Game.WareHours, c.HoursAfter) << what;
         EXPECT_EQ(Game.WareMinutes, c.MinutesAfter) << what;
         EXPECT_EQ(Game.Bugs, 0) << what;
         EXPECT_EQ(Game.Skill, c.Skill) << what;
         EXPECT_FALSE(Game.GameOver) << what;
-        EXPECT_EQ(Bottom(), Shown({std::to_string(c.Bugs) + S(" bugia löydetty ja poistettu ajassa "_cp) +
-                                       c.Shown + " tuntia.",
-                                   ""}))
+        EXPECT_EQ(BottomRows(),
+                  Shown({std::to_string(c.Bugs) + Cp(" bugia löydetty ja poistettu ajassa "_cp) + c.Shown +
+                             " tuntia.",
+                         ""}))
             << what;
     }
 }
@@ -208,15 +200,15 @@ TEST_F(EconomyTest, CrackThenFixAtTheTopLevelLeavesSeventyMinutes) {
     EXPECT_EQ(Game.WareHours, 0);
     EXPECT_EQ(Game.WareMinutes, 70);
     EXPECT_EQ(Game.Bugs, 0);
-    EXPECT_EQ(Bottom(), Shown({S("Ohjelma kräkätty. Aikaa kului 0.90 tuntia."_cp), "",
-                               S("26 bugia löydetty ja poistettu ajassa 0.26 tuntia."_cp), ""}));
+    EXPECT_EQ(BottomRows(), Shown({Cp("Ohjelma kräkätty. Aikaa kului 0.90 tuntia."_cp), "",
+                                   Cp("26 bugia löydetty ja poistettu ajassa 0.26 tuntia."_cp), ""}));
 }
 
 TEST_F(EconomyTest, FixRefusedWhileProtected) {
     // Bugs left over from the previous ware.
     Hold(200, 30, 0, 0, true);
     FixBugs();
-    EXPECT_EQ(Bottom(), Shown({"Murra ensin suojaus!"}));
+    EXPECT_EQ(BottomRows(), Shown({"Murra ensin suojaus!"}));
     EXPECT_EQ(Game.Bugs, 30);
     EXPECT_EQ(Game.WareHours, 0);
     EXPECT_EQ(Game.WareMinutes, 0);
@@ -243,7 +235,7 @@ TEST_F(EconomyTest, RatingLineShowsQualityAndTimeAsTheyStand) {
         ComputeWareQuality();
         EXPECT_DOUBLE_EQ(Game.WareQuality, c.Quality);
         EXPECT_EQ(Game.WareTime, c.WareTime);
-        EXPECT_EQ(Bottom(), Shown({c.Line}));
+        EXPECT_EQ(BottomRows(), Shown({c.Line}));
         // The rating changes nothing else.
         EXPECT_EQ(Game.WareHours, c.Hours);
         EXPECT_EQ(Game.Bugs, c.Bugs);
@@ -256,6 +248,7 @@ struct SaleCase {
     const char *Name;
     std::int32_t Price, Bugs, Hours, Minutes;
     std::string Quality; // as the rating line shows it
+    double Rating;       // the quality points
     std::string Verdict;
     std::int32_t FameAfter;   // from 100
     std::int32_t PoliceAfter; // from 3000
@@ -269,16 +262,16 @@ TEST_F(EconomyTest, SaleCases) {
     const std::string fresh = "hEY! yA sEll fRESH wAREz!";
     const std::string old = "yAr wAReZ iS fUKKin aNziENTZ!";
     const std::vector<SaleCase> cases{
-        {"just lame", 149, 20, 1, 0, "2.98", lame, 60, 2900, "", 0},
-        {"quality exactly 3", 150, 20, 1, 0, "3.00", fresh, 130, 3050, "450.0", 450},
-        {"59 minutes", 150, 20, 0, 59, "3.00", giga, 180, 3100, "900.0", 900},
-        {"60 minutes", 250, 0, 1, 0, "25.00", fresh, 130, 3050, "3750.0", 3750},
-        {"220 minutes", 250, 0, 3, 40, "25.00", fresh, 130, 3050, "3750.0", 3750},
-        {"220 minutes, uncarried", 250, 0, 2, 100, "25.00", fresh, 130, 3050, "3750.0", 3750},
-        {"221 minutes", 250, 0, 3, 41, "25.00", old, 60, 3000, "", 0},
-        {"very fresh", 250, 0, 0, 0, "25.00", giga, 180, 3100, "7500.0", 7500},
-        {"lame even when fresh", 100, 40, 0, 0, "1.11", lame, 60, 2900, "", 0},
-        {"half rounds up", 52, 3, 1, 0, "3.25", fresh, 130, 3050, "487.5", 488},
+        {"just lame", 149, 20, 1, 0, "2.98", 2.98, lame, 60, 2900, "", 0},
+        {"quality exactly 3", 150, 20, 1, 0, "3.00", 3.00, fresh, 130, 3050, "450.0", 450},
+        {"59 minutes", 150, 20, 0, 59, "3.00", 3.00, giga, 180, 3100, "900.0", 900},
+        {"60 minutes", 250, 0, 1, 0, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
+        {"220 minutes", 250, 0, 3, 40, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
+        {"220 minutes, uncarried", 250, 0, 2, 100, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
+        {"221 minutes", 250, 0, 3, 41, "25.00", 25.00, old, 60, 3000, "", 0},
+        {"very fresh", 250, 0, 0, 0, "25.00", 25.00, giga, 180, 3100, "7500.0", 7500},
+        {"lame even when fresh", 100, 40, 0, 0, "1.11", 1.1111111111111112, lame, 60, 2900, "", 0},
+        {"half rounds up", 52, 3, 1, 0, "3.25", 3.25, fresh, 130, 3050, "487.5", 488},
     };
     for (const SaleCase &c : cases) {
         SetUp();
@@ -299,19 +292,19 @@ TEST_F(EconomyTest, SaleCases) {
         if (sold) {
             EXPECT_DOUBLE_EQ(Game.WareQuality, std::stod(c.Paid)) << c.Name;
         } else {
-            EXPECT_DOUBLE_EQ(Game.WareQuality, static_cast<double>(c.Price) / (2 * c.Bugs + 10)) << c.Name;
+            EXPECT_DOUBLE_EQ(Game.WareQuality, c.Rating) << c.Name;
         }
-        std::vector<std::string> lines{"...", S("Myydään warezia..."_cp),
+        std::vector<std::string> lines{"...", Cp(Selling),
                                        "WareQuality: " + c.Quality +
                                            "pts, WareTime: " + std::to_string(c.Hours) + ":" +
                                            std::to_string(c.Minutes) + " h:min",
                                        c.Verdict};
         lines.push_back(c.FameAfter > 100
-                            ? "Famesi NOUSI " + std::to_string(c.FameAfter - 100) + S(" pistettä!"_cp)
-                            : S("Famesi VÄHENI 40 pistettä!"_cp));
+                            ? "Famesi NOUSI " + std::to_string(c.FameAfter - 100) + Cp(" pistettä!"_cp)
+                            : Cp("Famesi VÄHENI 40 pistettä!"_cp));
         if (sold) lines.push_back("Sait rahaa " + c.Paid + " markkaa!");
         lines.push_back("");
-        EXPECT_EQ(Bottom(), Shown(lines)) << c.Name;
+        EXPECT_EQ(BottomRows(), Shown(lines)) << c.Name;
     }
 }
 
@@ -322,9 +315,9 @@ TEST_F(EconomyTest, ProtectedSaleAgesTheWareWithoutTheEmptyRow) {
     Hold(150, 20, 0, 0, true);
     ForceUnlucky();
     SellWare();
-    EXPECT_EQ(Bottom(), Shown({"...", S("Myydään warezia..."_cp), "WareQuality: 3.00pts, WareTime: 0:0 h:min",
-                               "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
-                               S("Famesi VÄHENI 40 pistettä!"_cp)}));
+    EXPECT_EQ(BottomRows(), Shown({"...", Cp(Selling), "WareQuality: 3.00pts, WareTime: 0:0 h:min",
+                                   "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
+                                   Cp("Famesi VÄHENI 40 pistettä!"_cp)}));
     EXPECT_EQ(Game.WareHours, 1);
     EXPECT_TRUE(Game.HaveWare);
     EXPECT_TRUE(Game.WareProtected);
@@ -344,9 +337,10 @@ TEST_F(EconomyTest, BugsOfThePreviousWareCountUntilTheCrack) {
     ASSERT_EQ(Game.Bugs, 35);
     ForceUnlucky();
     UploadWare();
-    EXPECT_EQ(Bottom(), Shown({"...", "Lahjoitetaan warezia...", "WareQuality: 1.88pts, WareTime: 0:0 h:min",
-                               "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
-                               S("Famesi VÄHENI 50 pistettä!"_cp)}));
+    EXPECT_EQ(BottomRows(),
+              Shown({"...", "Lahjoitetaan warezia...", "WareQuality: 1.88pts, WareTime: 0:0 h:min",
+                     "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
+                     Cp("Famesi VÄHENI 50 pistettä!"_cp)}));
     EXPECT_EQ(Game.WareHours, 1);
     EXPECT_EQ(Game.Fame, 150);
     EXPECT_FALSE(Game.UploadPaid);
@@ -365,8 +359,9 @@ TEST_F(EconomyTest, LameSaleCanLetThePoliceCatchThePlayer) {
     EXPECT_EQ(Game.WareHours, 1);
     EXPECT_TRUE(Game.HaveWare);
     EXPECT_EQ(Game.Fame, 0);
-    EXPECT_EQ(Bottom(), Shown({"...", S("Myydään warezia..."_cp), "WareQuality: 1.11pts, WareTime: 0:0 h:min",
-                               "yOu sEll LAMEWaREz! pHuk!", S("Tunnet itsesi jälleen lameriksi."_cp), ""}));
+    EXPECT_EQ(BottomRows(),
+              Shown({"...", Cp(Selling), "WareQuality: 1.11pts, WareTime: 0:0 h:min",
+                     "yOu sEll LAMEWaREz! pHuk!", Cp("Tunnet itsesi jälleen lameriksi."_cp), ""}));
 }
 
 TEST_F(EconomyTest, PayoutsStopAtTheLargestMoney) {
@@ -421,6 +416,8 @@ TEST_F(EconomyTest, UploadCases) {
         {"quality 1.3", 13, 0, 0, 0, false, "1.30", lame, 50, 2975, false, "", 0},
         {"quality 1.3, lucky", 13, 0, 0, 0, true, "1.30", lame, 50, 2975, false, "15.6", 16},
         {"old before lame", 13, 0, 20, 0, false, "1.30", old, 50, 3000, false, "", 0},
+        // A payout under 10 markkaa fills its three places without a pad.
+        {"under 10 markkaa", 7, 0, 0, 0, true, "0.70", lame, 50, 2975, false, "8.4", 8},
     };
     for (const UploadCase &c : cases) {
         SetUp();
@@ -447,11 +444,11 @@ TEST_F(EconomyTest, UploadCases) {
                                            "pts, WareTime: " + std::to_string(c.Hours) + ":" +
                                            std::to_string(c.Minutes) + " h:min",
                                        c.Verdict};
-        lines.push_back(c.Fresh ? S("Famesi NOUSI 50 pistettä!"_cp) : S("Famesi VÄHENI 50 pistettä!"_cp));
-        lines.push_back(c.Paid.empty() ? S("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp)
+        lines.push_back(c.Fresh ? Cp("Famesi NOUSI 50 pistettä!"_cp) : Cp("Famesi VÄHENI 50 pistettä!"_cp));
+        lines.push_back(c.Paid.empty() ? Cp("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp)
                                        : "Sait rahaa " + c.Paid + " markkaa!");
         lines.push_back("");
-        EXPECT_EQ(Bottom(), Shown(lines)) << c.Name;
+        EXPECT_EQ(BottomRows(), Shown(lines)) << c.Name;
     }
 }
 
@@ -491,9 +488,10 @@ TEST_F(EconomyTest, UnpaidUploadCanBeRepeated) {
     EXPECT_FALSE(Game.UploadPaid);
     EXPECT_EQ(Game.WareHours, 18);
     EXPECT_EQ(Game.Fame, 0);
-    EXPECT_EQ(Bottom(), Shown({"Lahjoitetaan warezia...", "WareQuality: 25.00pts, WareTime: 17:40 h:min",
-                               "yOuR wAREZ is FUKkIn aNziENTZ!", S("Tunnet itsesi jälleen lameriksi."_cp),
-                               S("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp), ""}));
+    EXPECT_EQ(BottomRows(),
+              Shown({"Lahjoitetaan warezia...", "WareQuality: 25.00pts, WareTime: 17:40 h:min",
+                     "yOuR wAREZ is FUKkIn aNziENTZ!", Cp("Tunnet itsesi jälleen lameriksi."_cp),
+                     Cp("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp), ""}));
 }
 
 TEST_F(EconomyTest, PaidUploadIsRefusedUntilTheNextPurchase) {
@@ -509,10 +507,10 @@ TEST_F(EconomyTest, PaidUploadIsRefusedUntilTheNextPurchase) {
     // Again: refused with a loss of fame, and the ware does not age.
     UploadWare();
     EXPECT_EQ(
-        Bottom(),
+        BottomRows(),
         Shown({"...", "Lahjoitetaan warezia...", "WareQuality: 25.00pts, WareTime: 0:30 h:min",
-               "hEY! yA tRaDE fRESH wAREz!", S("Famesi NOUSI 50 pistettä!"_cp), "Sait rahaa 300.0 markkaa!",
-               "", S("yA lAAAmeR! sÄÄ sAiT jo rAAHHaaa!"_cp), S("Famesi VÄHENI 50 pistettä!"_cp)}));
+               "hEY! yA tRaDE fRESH wAREz!", Cp("Famesi NOUSI 50 pistettä!"_cp), "Sait rahaa 300.0 markkaa!",
+               "", Cp("yA lAAAmeR! sÄÄ sAiT jo rAAHHaaa!"_cp), Cp("Famesi VÄHENI 50 pistettä!"_cp)}));
     EXPECT_EQ(Game.Fame, 120);
     EXPECT_EQ(Game.Money, 1300);
     EXPECT_EQ(Game.WareHours, 1);
@@ -543,9 +541,10 @@ TEST_F(EconomyTest, ProtectedUploadAgesTheWareWithoutTheEmptyRow) {
     Hold(250, 0, 2, 0, true);
     ForceLucky();
     UploadWare();
-    EXPECT_EQ(Bottom(), Shown({"...", "Lahjoitetaan warezia...", "WareQuality: 25.00pts, WareTime: 2:0 h:min",
-                               "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
-                               S("Famesi VÄHENI 50 pistettä!"_cp)}));
+    EXPECT_EQ(BottomRows(),
+              Shown({"...", "Lahjoitetaan warezia...", "WareQuality: 25.00pts, WareTime: 2:0 h:min",
+                     "yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!",
+                     Cp("Famesi VÄHENI 50 pistettä!"_cp)}));
     EXPECT_EQ(Game.WareHours, 3);
     EXPECT_EQ(Game.Fame, 50);
     EXPECT_FALSE(Game.UploadPaid);
@@ -579,7 +578,7 @@ void TakeStep() {
         if (step.Visit) Trace.push_back({Game.Money, Game.Fame, Game.Skill});
     } else {
         EndingSeen = true;
-        EndingRows = Bottom();
+        EndingRows = BottomRows();
     }
     ++NextStep;
 }
@@ -682,7 +681,7 @@ TEST_F(EconomyTest, WholeGameToTheMaster) {
     ASSERT_TRUE(EndingSeen);
     EXPECT_EQ(EndingRows, (std::vector<std::string>{
                               "vOiCE: Level Of Experience, That No Mortal Has Reached Before!", "",
-                              S("Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp),
+                              Cp("Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp),
                               "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus.", "",
                               "vOiCE: Please press <aNY KeY> to continue."}));
 
@@ -692,7 +691,7 @@ TEST_F(EconomyTest, WholeGameToTheMaster) {
         return s.substr(std::min(s.find_first_not_of(' '), s.size()));
     };
     EXPECT_EQ(centred(2), "Rahhaa...........: 60950 markkaa");
-    EXPECT_EQ(centred(3), S("Kunnia & maine...: 390 pistettä"_cp));
+    EXPECT_EQ(centred(3), Cp("Kunnia & maine...: 390 pistettä"_cp));
     EXPECT_EQ(centred(4), "Taidot...........: 10 / 10");
     EXPECT_EQ(centred(5), "Yleinen arvosana : 129123.7");
     EXPECT_EQ(AttrAt(static_cast<int>(RowTrimmed(2).find('R')), 2), 14);

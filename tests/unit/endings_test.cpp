@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../support.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/endings.h"
 #include "ui/pictures.h"
@@ -17,65 +17,54 @@ namespace {
 
 constexpr KeyCode KeySpace = 0x3920;
 
-std::string Cp(std::string_view s) { return std::string(s); }
-
-const std::vector<std::string> Chat = {
-    Cp("(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp),
+constexpr std::array<std::string_view, 4> Chat{
+    "(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp,
     "(34 ) c0derel    : meilla on nyt oma gruuppi: SiSTA",
     "(1  ) ):poh:(    ! olokaapa ny kunnolla!",
     "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!",
 };
-const std::vector<std::string> Surrender = {
+constexpr std::array<std::string_view, 3> Surrender{
     "Sinulta loppuivat kaikki rahat ja koska fAMEkin oli nollassa,",
-    Cp("päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp),
+    "päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp,
     "ohjelmien rikollisesta kopioimisesta.",
 };
-const std::vector<std::string> Capture = {
+constexpr std::array<std::string_view, 2> Capture{
     "Poliisit tulivat ja saivat sinut kiinni. Sait 10 vuoden",
     "vankilatuomion ohjelmien rikollisesta kopioimisesta.",
 };
-const std::string Q1 = Cp("\"Minä palvelen ja kunnioitan yhteiskuntaa ja sen Suurta Johtajaa.\""_cp);
-const std::string Q2 = Cp("\"Sillä hän on Maailman Herra ja Johtaa Meidät Valoon.\""_cp);
-const std::string Q3 = Cp("\"Elämäni Sinulle Hurmo!!\""_cp);
-const std::string CaughtPrompt = Cp("<Öhm.. no jos nyt painasit jotain>"_cp);
-const std::vector<std::string> MasterStory = {
-    Cp("Istut yksin huoneessasi ja yhtäkkiä tulee aivan valoisaa, jopa"_cp),
-    Cp("huonekalut alkavat hohtaa valoa! Jyrisevä ja mahtava ääni alkaa"_cp),
-    Cp("puhua sinulle Kielillä:"_cp),
-    "vOiCE: You have already gained the highest level of experience",
-    "vOiCE: and becomed The Master Of Cracking! As a reward for your",
-    "vOiCE: hard work for The UnderGround Society, You gain The Goddish",
-    "vOiCE: Level Of Experience, That No Mortal Has Reached Before!",
-    Cp("Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp),
-    "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus.",
-};
-const std::string MasterPrompt = "vOiCE: Please press <aNY KeY> to continue.";
+constexpr std::string_view Q1 = "\"Minä palvelen ja kunnioitan yhteiskuntaa ja sen Suurta Johtajaa.\""_cp;
+constexpr std::string_view Q2 = "\"Sillä hän on Maailman Herra ja Johtaa Meidät Valoon.\""_cp;
+constexpr std::string_view Q3 = "\"Elämäni Sinulle Hurmo!!\""_cp;
+constexpr std::string_view CaughtPrompt = "<Öhm.. no jos nyt painasit jotain>"_cp;
 
-std::uint64_t Chars(const std::vector<std::string> &lines, std::size_t count) {
+constexpr std::string_view M1 = "Istut yksin huoneessasi ja yhtäkkiä tulee aivan valoisaa, jopa"_cp;
+constexpr std::string_view M2 = "huonekalut alkavat hohtaa valoa! Jyrisevä ja mahtava ääni alkaa"_cp;
+constexpr std::string_view M3 = "puhua sinulle Kielillä:"_cp;
+constexpr std::string_view V1 = "vOiCE: You have already gained the highest level of experience";
+constexpr std::string_view V2 = "vOiCE: and becomed The Master Of Cracking! As a reward for your";
+constexpr std::string_view V3 = "vOiCE: hard work for The UnderGround Society, You gain The Goddish";
+constexpr std::string_view V4 = "vOiCE: Level Of Experience, That No Mortal Has Reached Before!";
+constexpr std::string_view E1 = "Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp;
+constexpr std::string_view E2 = "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus.";
+constexpr std::array<std::string_view, 9> MasterStory{M1, M2, M3, V1, V2, V3, V4, E1, E2};
+constexpr std::string_view MasterPrompt = "vOiCE: Please press <aNY KeY> to continue.";
+
+// The characters of the first `count` lines: one tick each.
+template <std::size_t N>
+std::uint64_t Chars(const std::array<std::string_view, N> &lines, std::size_t count) {
     std::uint64_t n = 0;
     for (std::size_t i = 0; i < count; ++i) n += lines[i].size();
     return n;
 }
 
-using Screen = std::array<Cell, 80 * 25>;
-
-// The BottomArea's rows, trailing blanks removed.
-std::vector<std::string> BottomOf(const Screen &screen) {
-    std::vector<std::string> rows;
-    for (int row = 19; row < 25; ++row) {
-        std::string text;
-        for (int col = 0; col < 80; ++col)
-            text += static_cast<char>(CellChar(screen[static_cast<std::size_t>(row * 80 + col)]));
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        rows.push_back(text);
-    }
-    return rows;
+// Six BottomArea rows, oldest first, as std::string for comparing with BottomRows().
+std::vector<std::string> Rows(std::initializer_list<std::string_view> rows) {
+    return std::vector<std::string>(rows.begin(), rows.end());
 }
-std::vector<std::string> Bottom() { return BottomOf(ScreenBuffer); }
 
-// The screen when the game last took a key.
-Screen LastKeyScreen{};
-void RecordScreen() { LastKeyScreen = ScreenBuffer; }
+// The screen each time the game took a key.
+std::vector<ScreenSnapshot> KeyScreens;
+void RecordScreen() { KeyScreens.push_back(ScreenBuffer); }
 
 class EndingsTest : public GameTest {
   protected:
@@ -87,7 +76,7 @@ class EndingsTest : public GameTest {
     void Restart() {
         scripted::Reset();
         InstallTickHandler();
-        LastKeyScreen.fill(0);
+        KeyScreens.clear();
         scripted::SetKeyObserver(RecordScreen);
         for (int row = 0; row < 25; ++row) FillRect(0, row, 79, row, '#', 0x4C);
     }
@@ -102,7 +91,7 @@ class EndingsTest : public GameTest {
 TEST_F(EndingsTest, LamerTypesTheChatAndWaitsForAKey) {
     EXPECT_THROW(LamerEnding(), scripted::ScriptEnded);
     EXPECT_EQ(scripted::Now(), Chars(Chat, 4)); // one tick per character
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", "", Chat[0], Chat[1], Chat[2], Chat[3]}));
+    EXPECT_EQ(BottomRows(), Rows({"", "", Chat[0], Chat[1], Chat[2], Chat[3]}));
     ExpectPicture(LamerPicture);
 
     Restart();
@@ -110,14 +99,14 @@ TEST_F(EndingsTest, LamerTypesTheChatAndWaitsForAKey) {
     LamerEnding();
     EXPECT_EQ(scripted::Now(), 5000u);
     EXPECT_FALSE(KeyWaiting());
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", "", Chat[0], Chat[1], Chat[2], Chat[3]}));
+    EXPECT_EQ(BottomRows(), Rows({"", "", Chat[0], Chat[1], Chat[2], Chat[3]}));
 }
 
 TEST_F(EndingsTest, LamerIsEndedByTheKeyThatHurriedIt) {
     scripted::PressKeyAt(KeySpace, 10);
     LamerEnding(); // no second key is needed
     EXPECT_EQ(scripted::Now(), 10u);
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", "", Chat[0].substr(0, 10), Chat[1], Chat[2], Chat[3]}));
+    EXPECT_EQ(BottomRows(), Rows({"", "", Chat[0].substr(0, 10), Chat[1], Chat[2], Chat[3]}));
     ExpectPicture(LamerPicture);
 }
 
@@ -135,11 +124,10 @@ TEST_F(EndingsTest, CaughtTellsSurrenderOnlyWhenMoneyAndFameAreBothZero) {
         // Without a key the first pause never ends.
         EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
         if (c.Surrender) {
-            EXPECT_EQ(Bottom(),
-                      (std::vector<std::string>{"", "", "", Surrender[0], Surrender[1], Surrender[2]}));
+            EXPECT_EQ(BottomRows(), Rows({"", "", "", Surrender[0], Surrender[1], Surrender[2]}));
             EXPECT_EQ(scripted::Now(), Chars(Surrender, 3));
         } else {
-            EXPECT_EQ(Bottom(), (std::vector<std::string>{"", "", "", "", Capture[0], Capture[1]}));
+            EXPECT_EQ(BottomRows(), Rows({"", "", "", "", Capture[0], Capture[1]}));
             EXPECT_EQ(scripted::Now(), Chars(Capture, 2));
         }
         ExpectPicture(CaughtPicture);
@@ -154,8 +142,8 @@ TEST_F(EndingsTest, CaughtKeyInThePauseShowsTheRestAtOnceThenThePromptWaits) {
     EXPECT_FALSE(KeyWaiting());        // the key was discarded before the prompt
     // The key came in the pause after the capture; the quotes followed at once and the discard
     // took it before the prompt.
-    EXPECT_EQ(BottomOf(LastKeyScreen), (std::vector<std::string>{"", "", "", "", Capture[0], Capture[1]}));
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", Q2, "", Q3, "", CaughtPrompt}));
+    EXPECT_EQ(BottomOf(KeyScreens.front()), Rows({"", "", "", "", Capture[0], Capture[1]}));
+    EXPECT_EQ(BottomRows(), Rows({"", Q2, "", Q3, "", CaughtPrompt}));
     ExpectPicture(CaughtPicture);
 
     // A fresh key ends it.
@@ -165,22 +153,33 @@ TEST_F(EndingsTest, CaughtKeyInThePauseShowsTheRestAtOnceThenThePromptWaits) {
     scripted::PressKeyAt(KeySpace, 4000);
     CaughtEnding();
     EXPECT_EQ(scripted::Now(), 4000u);
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", Q2, "", Q3, "", CaughtPrompt}));
+    EXPECT_EQ(BottomRows(), Rows({"", Q2, "", Q3, "", CaughtPrompt}));
+
+    // Two keys at once: the discard before the prompt looks for the second one after taking the
+    // first and so shows the story's end, the first loyalty line and the blank row after the
+    // prison paragraph included.
+    Restart();
+    Game.Money = 500;
+    scripted::PressKeyAt(KeySpace, 3000);
+    scripted::PressKeyAt(KeySpace, 3000);
+    EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
+    ASSERT_EQ(KeyScreens.size(), 2u);
+    EXPECT_EQ(BottomOf(KeyScreens[1]), Rows({"", Q1, "", Q2, "", Q3}));
+    EXPECT_EQ(BottomRows(), Rows({"", Q2, "", Q3, "", CaughtPrompt}));
 }
 
 TEST_F(EndingsTest, CaughtKeyDuringTheSentenceAlsoEndsThePauses) {
     scripted::PressKeyAt(KeySpace, 10);
     EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
     EXPECT_EQ(scripted::Now(), 10u);
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{"", Q2, "", Q3, "", CaughtPrompt}));
+    EXPECT_EQ(BottomRows(), Rows({"", Q2, "", Q3, "", CaughtPrompt}));
     ExpectPicture(CaughtPicture);
 }
 
 TEST_F(EndingsTest, MasterTypesTheWholeStoryThenPromptsAtOnce) {
     EXPECT_THROW(MasterEnding(), scripted::ScriptEnded);
     EXPECT_EQ(scripted::Now(), Chars(MasterStory, 9)); // the prompt took no ticks
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{MasterStory[6], "", MasterStory[7], MasterStory[8], "",
-                                                  MasterPrompt}));
+    EXPECT_EQ(BottomRows(), Rows({V4, "", E1, E2, "", MasterPrompt}));
     ExpectPicture(MasterPicture);
 }
 
@@ -190,8 +189,7 @@ TEST_F(EndingsTest, MasterKeyCutsTheTypedLineAndTheRestAppearsAtOnce) {
     scripted::PressKeyAt(KeySpace, atTick);
     EXPECT_THROW(MasterEnding(), scripted::ScriptEnded); // the key was discarded: the prompt waits
     EXPECT_EQ(scripted::Now(), atTick);
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{MasterStory[6], "", MasterStory[7].substr(0, 8),
-                                                  MasterStory[8], "", MasterPrompt}));
+    EXPECT_EQ(BottomRows(), Rows({V4, "", E1.substr(0, 8), E2, "", MasterPrompt}));
     ExpectPicture(MasterPicture);
 
     Restart();
@@ -199,9 +197,49 @@ TEST_F(EndingsTest, MasterKeyCutsTheTypedLineAndTheRestAppearsAtOnce) {
     scripted::PressKeyAt(KeySpace, 5000);
     MasterEnding();
     EXPECT_EQ(scripted::Now(), 5000u);
-    EXPECT_EQ(Bottom(), (std::vector<std::string>{MasterStory[6], "", MasterStory[7], MasterStory[8], "",
-                                                  MasterPrompt}));
+    EXPECT_EQ(BottomRows(), Rows({V4, "", E1, E2, "", MasterPrompt}));
     ExpectPicture(MasterPicture);
+}
+
+// Each line as it starts to be typed: the lines before it whole and the blank rows between the
+// paragraphs where they stand at that moment. A key at tick t is seen right after the t-th
+// character was typed, so it stops the screen there.
+TEST_F(EndingsTest, StoryLinesAndTheirBlankRowsWhileTyped) {
+    struct Case {
+        const char *Line;
+        void (*Ending)();
+        std::int32_t Money;
+        std::uint64_t Tick;
+        std::vector<std::string> Rows;
+    };
+    const std::vector<Case> cases{
+        {"M1", MasterEnding, 500, 1, Rows({"", "", "", "", "", "I"})},
+        {"M2", MasterEnding, 500, Chars(MasterStory, 1) + 1, Rows({"", "", "", "", M1, "h"})},
+        {"M3", MasterEnding, 500, Chars(MasterStory, 2) + 1, Rows({"", "", "", M1, M2, "p"})},
+        {"V1", MasterEnding, 500, Chars(MasterStory, 3) + 1, Rows({"", M1, M2, M3, "", "v"})},
+        {"V2", MasterEnding, 500, Chars(MasterStory, 4) + 1, Rows({M1, M2, M3, "", V1, "v"})},
+        {"V3", MasterEnding, 500, Chars(MasterStory, 5) + 1, Rows({M2, M3, "", V1, V2, "v"})},
+        {"V4", MasterEnding, 500, Chars(MasterStory, 6) + 1, Rows({M3, "", V1, V2, V3, "v"})},
+        {"E1", MasterEnding, 500, Chars(MasterStory, 7) + 1, Rows({V1, V2, V3, V4, "", "E"})},
+        {"E2", MasterEnding, 500, Chars(MasterStory, 8) + 1, Rows({V2, V3, V4, "", E1, "s"})},
+        {"S2", CaughtEnding, 0, Chars(Surrender, 1) + 1, Rows({"", "", "", "", Surrender[0], "p"})},
+        {"S3", CaughtEnding, 0, Chars(Surrender, 2) + 1, Rows({"", "", "", Surrender[0], Surrender[1], "o"})},
+        {"C2", CaughtEnding, 500, Chars(Capture, 1) + 1, Rows({"", "", "", "", Capture[0], "v"})},
+        {"chat 4", LamerEnding, 500, Chars(Chat, 3) + 1, Rows({"", "", Chat[0], Chat[1], Chat[2], "("})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Line);
+        Restart();
+        Game.Money = c.Money;
+        scripted::PressKeyAt(KeySpace, c.Tick);
+        try {
+            c.Ending();
+        } catch (const scripted::ScriptEnded &) {
+            // the prompt of a story that discards the key waits for another
+        }
+        ASSERT_FALSE(KeyScreens.empty());
+        EXPECT_EQ(BottomOf(KeyScreens.front()), c.Rows);
+    }
 }
 
 } // namespace

@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::int32_t MaxLong = std::numeric_limits<std::int32_t>::max();
 
-std::string S(std::string_view text) { return std::string(text); }
-
-std::string Relief() { return S("Sinulle tuli yhtäkkiä oudon helpottunut olo..."_cp); }
+std::string Relief() { return Cp("Sinulle tuli yhtäkkiä oudon helpottunut olo..."_cp); }
 std::string Pressure() { return "Kummallinen painostava tunne masentaa sinua..."; }
 
 // The rows of the BottomArea that hold text, oldest first.
@@ -39,12 +37,12 @@ TEST_F(FamePoliceTest, FameUpRaisesWithItsMessage) {
     Game.Fame = 7;
     FameUp(30);
     EXPECT_EQ(Game.Fame, 37);
-    EXPECT_EQ(Messages(), std::vector<std::string>{S("Famesi NOUSI 30 pistettä!"_cp)});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Cp("Famesi NOUSI 30 pistettä!"_cp)});
     // No upper limit but the largest value.
     Game.Fame = MaxLong - 20;
     FameUp(80);
     EXPECT_EQ(Game.Fame, MaxLong);
-    EXPECT_EQ(RowTrimmed(24), S("Famesi NOUSI 80 pistettä!"_cp));
+    EXPECT_EQ(RowTrimmed(24), Cp("Famesi NOUSI 80 pistettä!"_cp));
 }
 
 TEST_F(FamePoliceTest, FameDownNeverBelowZero) {
@@ -55,11 +53,11 @@ TEST_F(FamePoliceTest, FameDownNeverBelowZero) {
         std::string Message;
     };
     const std::vector<Case> cases{
-        {41, 40, 1, S("Famesi VÄHENI 40 pistettä!"_cp)},
-        {40, 40, 0, S("Tunnet itsesi jälleen lameriksi."_cp)},
-        {1, 50, 0, S("Tunnet itsesi jälleen lameriksi."_cp)},
-        {0, 40, 0, S("lllAmer! kUinKa aLaS sInÄ vOiTKaaN mEnnÄ?"_cp)},
-        {MaxLong, 50, MaxLong - 50, S("Famesi VÄHENI 50 pistettä!"_cp)},
+        {41, 40, 1, Cp("Famesi VÄHENI 40 pistettä!"_cp)},
+        {40, 40, 0, Cp("Tunnet itsesi jälleen lameriksi."_cp)},
+        {1, 50, 0, Cp("Tunnet itsesi jälleen lameriksi."_cp)},
+        {0, 40, 0, Cp("lllAmer! kUinKa aLaS sInÄ vOiTKaaN mEnnÄ?"_cp)},
+        {MaxLong, 50, MaxLong - 50, Cp("Famesi VÄHENI 50 pistettä!"_cp)},
     };
     for (const Case &c : cases) {
         SetUp();

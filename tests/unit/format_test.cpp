@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "../support.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../support.h"
 #include "game/commands.h"
 #include "game/lifecycle.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/pictures.h"
 
@@ -20,7 +20,7 @@ constexpr KeyCode KeySpace = 0x3920;
 constexpr KeyCode KeyA = 0x611E;
 
 struct Snapshot {
-    std::array<Cell, 80 * 25> Screen;
+    ScreenSnapshot Screen;
     GameState State;
     std::uint64_t Now;
     bool TextMode;
@@ -36,16 +36,6 @@ void Record() {
                          scripted::StdoutLines().size()});
     if (Snapshots.size() == 1 && AtTitle) AtTitle();
 }
-
-std::string RowOf(const std::array<Cell, 80 * 25> &screen, int row) {
-    std::string text;
-    for (int col = 0; col < 80; ++col)
-        text += static_cast<char>(CellChar(screen[static_cast<std::size_t>(row * 80 + col)]));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    return text;
-}
-
-std::string Cp(std::string_view s) { return std::string(s); }
 
 const std::string LamerLast = "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!";
 const std::string MasterPrompt = "vOiCE: Please press <aNY KeY> to continue.";
@@ -85,11 +75,10 @@ TEST_F(LifecycleTest, StartUpLinesThenTheTitleWaitsForAKey) {
     EndingKeys();
     EXPECT_EQ(RunGame(), 0);
 
-    const std::vector<std::string> lines = {"", Banner, Cp("■ General initialization.."_cp),
-                                            Cp("■ Initializing interrupts..."_cp),
-                                            Cp("■ Game initialization..."_cp)};
+    // The bullet is code page 437's small square, byte 0xFE, on the terminal as in the game.
+    const std::vector<std::string> lines = {"", Banner, "\xFE General initialization..",
+                                            "\xFE Initializing interrupts...", "\xFE Game initialization..."};
     EXPECT_EQ(scripted::StdoutLines(), lines);
-    EXPECT_EQ(lines[3].substr(0, 1), "\xFE");
 
     ASSERT_GE(Snapshots.size(), 2u);
     const Snapshot &title = Snapshots[0];
@@ -210,17 +199,39 @@ TEST_F(LifecycleTest, EndingIsChosenByPoliceThenSkill) {
 }
 
 TEST_F(LifecycleTest, GradeOnTheScoreScreen) {
-    AtTitle = [] {
-        Game.Fame = 10;
-        Game.Money = 100;
+    struct Case {
+        std::int32_t Fame, Money, Skill;
+        int MoneyCol;
+        std::string MoneyRow;
+        int FameCol;
+        std::string FameRow;
+        std::string GradeRow;
     };
-    scripted::PressKey(KeyEsc);
-    scripted::PressKey(KeyEsc);
-    EndingKeys();
-    RunGame();
-    ExpectScoreRow(2, 26, "Rahhaa...........: 100 markkaa");
-    ExpectScoreRow(3, 26, Cp("Kunnia & maine...: 10 pistettä"_cp));
-    ExpectScoreRow(5, 30, "Yleinen arvosana : 54.3");
+    constexpr std::string_view fame10 = "Kunnia & maine...: 10 pistettä"_cp;
+    constexpr std::string_view fame13 = "Kunnia & maine...: 13 pistettä"_cp;
+    const std::vector<Case> cases{
+        {10, 100, 1, 26, "Rahhaa...........: 100 markkaa", 26, Cp(fame10), "Yleinen arvosana : 54.3"},
+        // 13 / 2 keeps its half: 0.3530865, where a whole-number division would show 0.3.
+        {13, 1, 2, 27, "Rahhaa...........: 1 markkaa", 26, Cp(fame13), "Yleinen arvosana :  0.4"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Fame << " x " << c.Money << " / " << c.Skill);
+        SetUp();
+        static const Case *current;
+        current = &c;
+        AtTitle = [] {
+            Game.Fame = current->Fame;
+            Game.Money = current->Money;
+            Game.Skill = current->Skill;
+        };
+        scripted::PressKey(KeyEsc);
+        scripted::PressKey(KeyEsc);
+        EndingKeys();
+        RunGame();
+        ExpectScoreRow(2, c.MoneyCol, c.MoneyRow);
+        ExpectScoreRow(3, c.FameCol, c.FameRow);
+        ExpectScoreRow(5, 30, c.GradeRow);
+    }
 }
 
 TEST_F(LifecycleTest, LargeFameTimesMoneyDoesNotOverflow) {
@@ -239,14 +250,27 @@ TEST_F(LifecycleTest, LargeFameTimesMoneyDoesNotOverflow) {
 }
 
 TEST(FinalGradeTest, FormedFromTheFinalValues) {
-    EXPECT_NEAR(FinalGrade(10, 100, 1), 54.321, 1e-9);
-    EXPECT_EQ(FinalGrade(0, 123456, 3), 0.0);
-    EXPECT_EQ(FinalGrade(99, 0, 1), 0.0);
-    EXPECT_NEAR(FinalGrade(100000, 100000, 10), 54321000.0, 1e-3);
+    struct Case {
+        std::int32_t Fame, Money, Skill;
+        double Grade;
+    };
     const std::int32_t top = std::numeric_limits<std::int32_t>::max();
-    const double wide = 4611686014132420609.0; // top x top, exactly
-    EXPECT_NEAR(FinalGrade(top, top, 1), wide / 10 * 0.54321, wide * 1e-12);
-    EXPECT_NEAR(FinalGrade(top, top, 7), wide / 7 / 10 * 0.54321, wide * 1e-12);
+    const std::vector<Case> cases{
+        {10, 100, 1, 54.321},
+        {0, 123456, 3, 0.0},
+        {99, 0, 1, 0.0},
+        {100000, 100000, 10, 54321000.0},
+        // Fame x Money not a multiple of Skill: the division keeps its fraction.
+        {10, 100, 3, 18.107},
+        {13, 1, 2, 0.3530865},
+        {1, 1, 4, 0.01358025},
+        // top x top is 4611686014132420609, beyond 32 bits and exact in 64.
+        {top, top, 1, 2.5051139597368723e17},
+        {top, top, 7, 3.5787342281955316e16},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(FinalGrade(c.Fame, c.Money, c.Skill), c.Grade, c.Grade * 1e-12)
+            << c.Fame << " x " << c.Money << " / " << c.Skill;
 }
 
 } // namespace

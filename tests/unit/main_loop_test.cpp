@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "../support.h"
 #include "game/commands.h"
 #include "game/random.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 
 namespace {
@@ -20,7 +20,7 @@ constexpr std::uint8_t SmudgeAttr = 0x4C;
 
 // The state between two commands: taken each time the game is about to get a key.
 struct Snapshot {
-    std::array<Cell, 80 * 25> Screen;
+    ScreenSnapshot Screen;
     GameState State;
     KeyCode Last;
     std::uint64_t Now;
@@ -28,33 +28,19 @@ struct Snapshot {
 std::vector<Snapshot> Snapshots;
 void Record() { Snapshots.push_back({ScreenBuffer, Game, LastKey, scripted::Now()}); }
 
-std::string RowOf(const Snapshot &s, int row) {
-    std::string text;
-    for (int col = 0; col < 80; ++col)
-        text += static_cast<char>(CellChar(s.Screen[static_cast<std::size_t>(row * 80 + col)]));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    return text;
-}
+std::string RowOf(const Snapshot &s, int row) { return ::RowOf(s.Screen, row); }
 
 // True when rows 0 to 18 were all drawn again since the smudge.
-bool Redrawn(const std::array<Cell, 80 * 25> &screen) {
+bool Redrawn(const ScreenSnapshot &screen) {
     for (int i = 0; i < 19 * 80; ++i)
         if (CellAttr(screen[static_cast<std::size_t>(i)]) == SmudgeAttr) return false;
     return true;
 }
 
-// The BottomArea's texts from row 19 down.
-std::vector<std::string> BottomRows(const Snapshot &s) {
-    std::vector<std::string> rows;
-    for (int row = 19; row < 25; ++row) rows.push_back(RowOf(s, row));
-    return rows;
-}
-
 // `lines` are the last rows of the BottomArea and the rows above them are blank.
 void ExpectBottom(const Snapshot &s, const std::vector<std::string> &lines) {
-    std::vector<std::string> want(6 - lines.size(), "");
-    want.insert(want.end(), lines.begin(), lines.end());
-    EXPECT_EQ(BottomRows(s), want);
+    ASSERT_LE(lines.size(), 6u);
+    EXPECT_EQ(BottomOf(s.Screen), Shown(lines));
 }
 
 class MainLoopTest : public GameTest {
@@ -100,8 +86,6 @@ struct KeyCase {
     std::int32_t MoneyAfter, FameAfter, PoliceAfter;
     bool WareAfter;
 };
-
-std::string Cp(std::string_view s) { return std::string(s); }
 
 TEST_F(MainLoopTest, KeyTable) {
     const std::string hint = Cp("oKay mIeS! tÄssäPä viNkkIsI..."_cp);
@@ -198,13 +182,13 @@ TEST_F(MainLoopTest, KeysTwoToFiveRunTheirCommandsWhenAWareIsHeld) {
     HoldWare();
     const Snapshot sold = AfterKey(Key4);
     EXPECT_EQ(sold.State.WareHours, 1); // every sale attempt ages the ware
-    const auto soldRows = BottomRows(sold);
+    const auto soldRows = BottomOf(sold.Screen);
     EXPECT_NE(std::find(soldRows.begin(), soldRows.end(), Cp("Myydään warezia..."_cp)), soldRows.end());
 
     SetUp();
     HoldWare();
     Game.UploadPaid = true;
-    const auto upRows = BottomRows(AfterKey(Key5));
+    const auto upRows = BottomOf(AfterKey(Key5).Screen);
     EXPECT_NE(std::find(upRows.begin(), upRows.end(), Cp("yA lAAAmeR! sÄÄ sAiT jo rAAHHaaa!"_cp)),
               upRows.end());
 }

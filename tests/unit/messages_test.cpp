@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "../support.h"
 #include "game/random.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/messages.h"
 
@@ -19,7 +19,6 @@ constexpr KeyCode KeyA = 0x611E;
 
 class MessagesTest : public GameTest {
   protected:
-    Cell At(int col, int row) { return ScreenBuffer[static_cast<std::size_t>(row * 80 + col)]; }
     // Rows 19 to 24 as "row 19 text" ... in distinct colours 0x21 to 0x26.
     void FillBottomRows() {
         for (int row = 19; row < 25; ++row) {
@@ -35,7 +34,7 @@ TEST_F(MessagesTest, ScrollBottomBlanksTheLastRowInColoursOneToSeven) {
         ForceDraws({draw});
         ScrollBottom();
         for (int col = 0; col < 80; ++col)
-            ASSERT_EQ(At(col, 24), MakeCell(' ', static_cast<std::uint8_t>(draw + 1))) << col;
+            ASSERT_EQ(CellAt(col, 24), MakeCell(' ', static_cast<std::uint8_t>(draw + 1))) << col;
     }
     // The colour is drawn out of seven: a draw of 7 is refused by the random source.
     ForceDraws({7});
@@ -51,7 +50,7 @@ TEST_F(MessagesTest, ScrollBottomMovesRowsUpWithTheirColours) {
     ScrollBottom();
     for (int row = 19; row < 24; ++row)
         for (int col = 0; col < 80; ++col)
-            ASSERT_EQ(At(col, row), bottom[static_cast<std::size_t>((row + 1) * 80 + col)])
+            ASSERT_EQ(CellAt(col, row), bottom[static_cast<std::size_t>((row + 1) * 80 + col)])
                 << col << "," << row;
     EXPECT_EQ(RowTrimmed(19), "row 20");
     EXPECT_EQ(AttrAt(0, 19), 0x22);
@@ -112,7 +111,7 @@ TEST_F(MessagesTest, ClearMessageWindowBlanksRowsTenToEighteen) {
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             Cell want = (row >= 10 && row <= 18) ? MakeCell(' ', 0x09) : MakeCell('z', 0x4F);
-            ASSERT_EQ(At(col, row), want) << col << "," << row;
+            ASSERT_EQ(CellAt(col, row), want) << col << "," << row;
         }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../support.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ class ScreenTest : public GameTest {
                 << "cell " << i % 80 << "," << i / 80;
         }
     }
-    Cell At(int col, int row) { return ScreenBuffer[static_cast<std::size_t>(row * 80 + col)]; }
 
     std::array<Cell, 80 * 25> Before{};
 };
@@ -49,36 +48,37 @@ TEST_F(ScreenTest, ClearScreenFillsEveryCell) {
 TEST_F(ScreenTest, PutCharAndWriteTextKeepTheCellColours) {
     Pattern();
     PutChar(5, 2, 'x');
-    EXPECT_EQ(At(5, 2), MakeCell('x', CellAttr(Before[2 * 80 + 5])));
+    EXPECT_EQ(CellAt(5, 2), MakeCell('x', CellAttr(Before[2 * 80 + 5])));
     ExpectOthersUntouched(2 * 80 + 5, 2 * 80 + 5);
 
     FillRect(0, 3, 79, 3, '.', 0x4E);
     WriteAttr(10, 4, "colour", 0x2A);
     WriteText(0, 3, "Mitä"_cp);
     WriteText(10, 4, "ab"_cp);
-    EXPECT_EQ(At(0, 3), MakeCell('M', 0x4E));
-    EXPECT_EQ(At(3, 3), MakeCell(0x84, 0x4E));
-    EXPECT_EQ(At(4, 3), MakeCell('.', 0x4E));
-    EXPECT_EQ(At(10, 4), MakeCell('a', 0x2A));
-    EXPECT_EQ(At(11, 4), MakeCell('b', 0x2A));
-    EXPECT_EQ(At(12, 4), MakeCell('l', 0x2A));
+    EXPECT_EQ(CellAt(0, 3), MakeCell('M', 0x4E));
+    EXPECT_EQ(CellAt(3, 3), MakeCell(0x84, 0x4E));
+    EXPECT_EQ(CellAt(4, 3), MakeCell('.', 0x4E));
+    EXPECT_EQ(CellAt(10, 4), MakeCell('a', 0x2A));
+    EXPECT_EQ(CellAt(11, 4), MakeCell('b', 0x2A));
+    EXPECT_EQ(CellAt(12, 4), MakeCell('l', 0x2A));
 }
 
 TEST_F(ScreenTest, WriteAttrRunsOnIntoTheNextRow) {
     Pattern();
     WriteAttr(75, 3, "0123456789", 0x5C);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(At(75 + i, 3), MakeCell(static_cast<std::uint8_t>('0' + i), 0x5C));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(At(i, 4), MakeCell(static_cast<std::uint8_t>('5' + i), 0x5C));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(CellAt(75 + i, 3), MakeCell(static_cast<std::uint8_t>('0' + i), 0x5C));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(CellAt(i, 4), MakeCell(static_cast<std::uint8_t>('5' + i), 0x5C));
     ExpectOthersUntouched(3 * 80 + 75, 4 * 80 + 4);
 }
 
 TEST_F(ScreenTest, WriteTextRunsOnIntoTheNextRowKeepingColours) {
     Pattern();
     WriteText(78, 0, "wxyz");
-    EXPECT_EQ(At(78, 0), MakeCell('w', CellAttr(Before[78])));
-    EXPECT_EQ(At(79, 0), MakeCell('x', CellAttr(Before[79])));
-    EXPECT_EQ(At(0, 1), MakeCell('y', CellAttr(Before[80])));
-    EXPECT_EQ(At(1, 1), MakeCell('z', CellAttr(Before[81])));
+    EXPECT_EQ(CellAt(78, 0), MakeCell('w', CellAttr(Before[78])));
+    EXPECT_EQ(CellAt(79, 0), MakeCell('x', CellAttr(Before[79])));
+    EXPECT_EQ(CellAt(0, 1), MakeCell('y', CellAttr(Before[80])));
+    EXPECT_EQ(CellAt(1, 1), MakeCell('z', CellAttr(Before[81])));
     ExpectOthersUntouched(78, 81);
 }
 
@@ -86,8 +86,8 @@ TEST_F(ScreenTest, WriteCenteredPlacesNegativeCoordinates) {
     const std::string s57(57, 'b');
     Pattern();
     WriteCentered(-1, 0, s57, 0x0E);
-    EXPECT_EQ(At(13, 0), MakeCell('b', 0x0E));
-    EXPECT_EQ(At(69, 0), MakeCell('b', 0x0E));
+    EXPECT_EQ(CellAt(13, 0), MakeCell('b', 0x0E));
+    EXPECT_EQ(CellAt(69, 0), MakeCell('b', 0x0E));
     ExpectOthersUntouched(13, 69);
 
     // Column 41 - length div 2; row (25 - 1) div 2 = 12.
@@ -99,8 +99,8 @@ TEST_F(ScreenTest, WriteCenteredPlacesNegativeCoordinates) {
         SCOPED_TRACE(c.Length);
         Pattern();
         WriteCentered(-1, -1, std::string(static_cast<std::size_t>(c.Length), 'c'), 0x0E);
-        EXPECT_EQ(At(c.Col, 12), MakeCell('c', 0x0E));
-        EXPECT_EQ(At(c.Col + c.Length - 1, 12), MakeCell('c', 0x0E));
+        EXPECT_EQ(CellAt(c.Col, 12), MakeCell('c', 0x0E));
+        EXPECT_EQ(CellAt(c.Col + c.Length - 1, 12), MakeCell('c', 0x0E));
         ExpectOthersUntouched(12 * 80 + c.Col, 12 * 80 + c.Col + c.Length - 1);
     }
 
@@ -120,19 +120,19 @@ TEST_F(ScreenTest, WriteCenteredWithPlainCoordinatesIsWriteAttr) {
     EXPECT_EQ(ScreenBuffer, viaAttr);
     Pattern();
     WriteCentered(0, 0, "z", 0x01);
-    EXPECT_EQ(At(0, 0), MakeCell('z', 0x01));
+    EXPECT_EQ(CellAt(0, 0), MakeCell('z', 0x01));
     ExpectOthersUntouched(0, 0);
 }
 
 TEST_F(ScreenTest, FillRectCoversExactlyItsRectangle) {
     Pattern();
     FillRect(0, 0, 79, 0, 0x20, 0x70);
-    for (int col = 0; col < 80; ++col) EXPECT_EQ(At(col, 0), MakeCell(' ', 0x70));
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(CellAt(col, 0), MakeCell(' ', 0x70));
     ExpectOthersUntouched(0, 79);
 
     Pattern();
     FillRect(7, 9, 7, 9, '#', 0x0C);
-    EXPECT_EQ(At(7, 9), MakeCell('#', 0x0C));
+    EXPECT_EQ(CellAt(7, 9), MakeCell('#', 0x0C));
     ExpectOthersUntouched(9 * 80 + 7, 9 * 80 + 7);
 
     // Every row of a rectangle starts again at its left column.
@@ -141,7 +141,7 @@ TEST_F(ScreenTest, FillRectCoversExactlyItsRectangle) {
     for (int row = 0; row < 25; ++row)
         for (int col = 0; col < 80; ++col) {
             bool inside = col >= 10 && col <= 12 && row >= 5 && row <= 7;
-            EXPECT_EQ(At(col, row),
+            EXPECT_EQ(CellAt(col, row),
                       inside ? MakeCell('*', 0x1F) : Before[static_cast<std::size_t>(row * 80 + col)])
                 << col << "," << row;
         }
@@ -166,7 +166,7 @@ TEST_F(ScreenTest, PutBlockCopiesRowByRow) {
             bool inside = col >= 5 && col <= 7 && row >= 3 && row <= 4;
             Cell want = inside ? block[static_cast<std::size_t>((row - 3) * 3 + col - 5)]
                                : Before[static_cast<std::size_t>(row * 80 + col)];
-            EXPECT_EQ(At(col, row), want) << col << "," << row;
+            EXPECT_EQ(CellAt(col, row), want) << col << "," << row;
         }
 }
 

@@ -22,13 +22,9 @@ constexpr KeyCode KeypadOne = 0x314F; // keypad 1 with Num Lock on
 constexpr std::int32_t Marker = 5;    // a draw that only the test itself consumes
 
 // The BottomArea each time the game took a key, oldest row first.
-std::vector<std::array<std::string, 6>> Seen;
+std::vector<std::vector<std::string>> Seen;
 
-void SeeBottom() {
-    std::array<std::string, 6> rows;
-    for (int i = 0; i < 6; ++i) rows[static_cast<std::size_t>(i)] = RowTrimmed(19 + i);
-    Seen.push_back(rows);
-}
+void SeeBottom() { Seen.push_back(BottomRows()); }
 
 // A visit that never ends would chatter forever on the virtual clock; stop it instead.
 bool Watchdog(std::uint16_t &, std::uint64_t &) {
@@ -168,6 +164,8 @@ TEST_F(ShopTest, TitlesFromForcedDraws) {
         {{3, 18, 8, 18, 8, 7},
          "Happy Adventures of Magical Mysteries of Happy Adventures of Magical Mysteries of Gnome VIII"},
         {{0, 17, 6}, "Dark Mutants VII"},
+        // The last entry of each table: A word 22 and numeral 10.
+        {{0, 21, 9}, "Creepy Hero X"},
         // A word may come back with another one between.
         {{2, 3, 12, 3, 8}, "Scary Revenge of Scary Manic IX"},
         // The B word follows the last A word, not the first.
@@ -380,14 +378,16 @@ TEST_F(ShopTest, RestockOnlyWhenAllFiveAreSold) {
 
 TEST_F(ShopTest, SellerAnswersEveryOtherKey) {
     Game.Stock[1].Sold = true; // slot 2
+    Game.Stock[2].Sold = true; // slot 3, also dearer than the money: the sold answer wins
     Game.Money = 149;          // slot 1 costs 150
     struct Case {
         KeyCode Key;
         std::string Answer;
     };
     const std::vector<Case> cases{
-        {Key2, AlreadySold()}, {Key1, NoMoney()},     {Key6, Pardon()},   {Key9, Pardon()},
-        {KeyA, Pardon()},      {KeypadOne, Pardon()}, {0x3100, Pardon()}, {0x0002, Pardon()},
+        {Key2, AlreadySold()}, {Key3, AlreadySold()}, {Key1, NoMoney()},
+        {Key6, Pardon()},      {Key9, Pardon()},      {KeyA, Pardon()},
+        {KeypadOne, Pardon()}, {0x3100, Pardon()},    {0x0002, Pardon()},
     };
     for (const Case &c : cases) scripted::PressKey(c.Key);
     scripted::PressKey(KeyEsc);
@@ -638,14 +638,24 @@ TEST_F(ShopTest, SameQuoteIsDrawnAgain) {
 }
 
 TEST_F(ShopTest, FirstQuoteOfAVisitTakesTheFirstDraw) {
-    // The first chatter has no last quote, so even quote 1 stands at once.
-    InstallTickHandler();
-    ForceDraws({0, 0, 0});
-    scripted::PressKeyAt(KeyEsc, 15);
-    VisitShop();
-    ASSERT_EQ(Seen.size(), 1u);
-    EXPECT_EQ(Seen[0][4], Opening());
-    EXPECT_EQ(Seen[0][5], Quote(1));
+    // The first chatter has no last quote, so even quote 1 stands at once; the last draw gives
+    // the last quote.
+    struct Case {
+        std::int32_t Draw;
+        std::string Said;
+    };
+    constexpr std::string_view first = "Myyjä: Hyvää Päivää Ja Mitähän Saisi Olla?"_cp;
+    constexpr std::string_view last = "Myyjä: Hurmo Vimpula On Suuri Sankari."_cp;
+    for (const Case &c : std::vector<Case>{{0, Cp(first)}, {20, Cp(last)}}) {
+        Restart();
+        InstallTickHandler();
+        ForceDraws({0, c.Draw, 0});
+        scripted::PressKeyAt(KeyEsc, 15);
+        VisitShop();
+        ASSERT_EQ(Seen.size(), 1u);
+        EXPECT_EQ(Seen[0][4], Opening());
+        EXPECT_EQ(Seen[0][5], c.Said);
+    }
 }
 
 TEST_F(ShopTest, OneQuoteEveryElevenTicksNeverTwiceInARow) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../support.h"
 #include "game/lifecycle.h"
+#include "tests/support.h"
 #include "ui/messages.h"
 #include "ui/status.h"
 
@@ -113,7 +113,7 @@ TEST_F(StatusTest, LongWareNameRunsIntoTheNextRowUnderThePriceLine) {
 
 // Expected window rows 10 to 18: text and its colour; an empty text is a blank 0x09 row.
 struct MenuRow {
-    std::string Text;
+    std::string_view Text;
     std::uint8_t Attr;
 };
 
@@ -131,11 +131,11 @@ void ExpectMenu(const std::vector<MenuRow> &rows) {
     }
 }
 
-const std::string Title(std::string("Päävalikko - Mitä teet nyt?"_cp));
-const std::string Item1(std::string("[ 1 ] ∙∙∙ Supplaa ohjelma"_cp));
-const std::string Item8(std::string("[ 8 ] ∙∙∙ Kysele vihjeitä polliisista   (Hinta: 600 MK)"_cp));
-const std::string Item9(std::string("[ 9 ] ∙∙∙ Muuta muualle                 (Hinta: 2000 MK)"_cp));
-const std::string ItemEsc(std::string("[ESC] ∙∙∙ Lopeta peli"_cp));
+constexpr std::string_view Title = "Päävalikko - Mitä teet nyt?"_cp;
+constexpr std::string_view Item1 = "[ 1 ] ∙∙∙ Supplaa ohjelma"_cp;
+constexpr std::string_view Item8 = "[ 8 ] ∙∙∙ Kysele vihjeitä polliisista   (Hinta: 600 MK)"_cp;
+constexpr std::string_view Item9 = "[ 9 ] ∙∙∙ Muuta muualle                 (Hinta: 2000 MK)"_cp;
+constexpr std::string_view ItemEsc = "[ESC] ∙∙∙ Lopeta peli"_cp;
 
 TEST_F(StatusTest, MenuWithWareHeld) {
     HoldWare("X", 100);
@@ -143,11 +143,11 @@ TEST_F(StatusTest, MenuWithWareHeld) {
     ShowMainMenu();
     ExpectMenu({
         {Title, 0x03},
-        {std::string("[ 2 ] ∙∙∙ Kräkkää ohjelma"_cp), 0x04},
-        {std::string("[ 3 ] ∙∙∙ Tarkista bugit"_cp), 0x03},
-        {std::string("[ 4 ] ∙∙∙ Myy warezia"_cp), 0x04},
-        {std::string("[ 5 ] ∙∙∙ Uppaa distroon"_cp), 0x03},
-        {std::string("[ 6 ] ∙∙∙ Dumppaa warez"_cp), 0x04},
+        {"[ 2 ] ∙∙∙ Kräkkää ohjelma"_cp, 0x04},
+        {"[ 3 ] ∙∙∙ Tarkista bugit"_cp, 0x03},
+        {"[ 4 ] ∙∙∙ Myy warezia"_cp, 0x04},
+        {"[ 5 ] ∙∙∙ Uppaa distroon"_cp, 0x03},
+        {"[ 6 ] ∙∙∙ Dumppaa warez"_cp, 0x04},
         {Item8, 0x03},
         {Item9, 0x04},
         {ItemEsc, 0x03},
@@ -162,7 +162,7 @@ TEST_F(StatusTest, MenuWithoutWareWithFame) {
         {Title, 0x03},
         {Item1, 0x04},
         {"", 0},
-        {std::string("[ 7 ] ∙∙∙ Myy fAMEsi 123:llä markalla."_cp), 0x04},
+        {"[ 7 ] ∙∙∙ Myy fAMEsi 123:llä markalla."_cp, 0x04},
         {Item8, 0x03},
         {Item9, 0x04},
         {ItemEsc, 0x03},

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "../support.h"
 #include "screen/keyboard.h"
+#include "tests/support.h"
 #include "timer/tick_timer.h"
 
 namespace {
@@ -44,22 +44,25 @@ TEST_F(TimerTest, InstalledHandlerCountsEveryTickUntilRemoved) {
     EXPECT_TRUE(scripted::StdoutLines().empty()); // the clock was restored
 }
 
-TEST_F(TimerTest, WaitForKeyOrTicksAboveLimits) {
-    InstallTickHandler();
+// Both waits, with no key: a count that starts exactly at its limit still needs one more tick.
+TEST_F(TimerTest, WaitsLastUntilTheCountIsAboveTheLimit) {
     struct Case {
         std::int32_t Start;
         std::int32_t Limit;
         std::uint64_t Ticks; // how long the wait lasts with no key
     };
-    for (Case c : {Case{0, 10, 11}, Case{5, 10, 6}, Case{0, 200, 201}, Case{0, 65534, 65535}, Case{11, 10, 0},
-                   Case{0, -1, 0}}) {
-        SCOPED_TRACE(testing::Message() << "from " << c.Start << " above " << c.Limit);
-        scripted::Reset();
-        InstallTickHandler();
-        TickCount = c.Start;
-        WaitForKeyOrTicksAbove(c.Limit);
-        EXPECT_EQ(scripted::Now(), c.Ticks);
-        EXPECT_GT(TickCount, c.Limit);
+    for (auto wait : {WaitForKeyOrTicksAbove, WaitForTicksAbove}) {
+        for (Case c : {Case{0, 10, 11}, Case{5, 10, 6}, Case{10, 10, 1}, Case{0, 200, 201}, Case{200, 200, 1},
+                       Case{0, 65534, 65535}, Case{65534, 65534, 1}, Case{11, 10, 0}, Case{0, -1, 0}}) {
+            SCOPED_TRACE(testing::Message() << (wait == WaitForTicksAbove ? "ticks only" : "key or ticks")
+                                            << " from " << c.Start << " above " << c.Limit);
+            scripted::Reset();
+            InstallTickHandler();
+            TickCount = c.Start;
+            wait(c.Limit);
+            EXPECT_EQ(scripted::Now(), c.Ticks);
+            EXPECT_EQ(TickCount, c.Ticks == 0 ? c.Start : c.Limit + 1);
+        }
     }
 }
 
