@@ -78,21 +78,41 @@ void PenFor(const FrameSetup &s, FrontState &t, const Shown &cell, std::string &
     ChangePen(s, t.Current, t.PenKnown, Wanted(t.Current, t.PenKnown, cell), out);
 }
 
-// The glyphs of row `row` from the cursor up to `col`, when writing them again with the pen
-// the terminal is in changes nothing; "" otherwise.
-std::string WriteThrough(const FrontState &t, int row, int col, std::size_t limit) {
+// The glyphs of row `row` from column `from` up to `col`, when writing them again with `pen`
+// changes nothing; "" otherwise (or when it would take `limit` bytes or more).
+std::string WriteThrough(const FrontState &t, int row, int from, int col, const Pen &pen, std::size_t limit) {
     std::string through;
-    if (!t.PenKnown || col - t.Col > MaxWriteThrough) return through;
-    for (int c = t.Col; c < col; ++c) {
+    if (col - from > MaxWriteThrough) return through;
+    for (int c = from; c < col; ++c) {
         const Shown &now = t.Cells[At(t, row, c)];
-        if (!SameLook(now, Shown{now.Glyph, t.Current, true})) return {};
+        if (!SameLook(now, Shown{now.Glyph, pen, true})) return {};
         AppendUtf8(through, now.Glyph);
         if (through.size() >= limit) return {};
     }
     return through;
 }
 
-enum class Move : std::uint8_t { Cup, Home, Cr, Hpa, Cuf, Through, Restore };
+// One way for the cursor to get somewhere: its bytes, whether rc brings back the saved pen, and
+// the first of the cells it writes through (-1: none).
+struct Way {
+    std::string Bytes;
+    bool Restores = false;
+    int ThroughFrom = -1;
+};
+
+// Along the row from `from` to `col`: through the cells when that is cheap, else cuf.
+Way Along(const FrameSetup &s, const FrontState &t, int row, int from, int col, const Pen &pen,
+          std::size_t limit) {
+    Way way;
+    if (col == from) return way;
+    way.Bytes = WriteThrough(t, row, from, col, pen, limit);
+    if (!way.Bytes.empty()) {
+        way.ThroughFrom = from;
+        return way;
+    }
+    way.Bytes = Expand(s.Caps.cuf, col - from);
+    return way;
+}
 
 // Takes the cursor to (row, col) the cheapest way. `next` is the cell drawn there, when the pen
 // matters (rc brings its own); `forGlyph` says a glyph follows at once, so a pending wrap can
@@ -110,39 +130,39 @@ void MoveTo(const FrameSetup &s, FrontState &t, int row, int col, bool forGlyph,
         out += s.Caps.sgr0; // moving in standout is not safe here
         t.Current = DefaultPen;
     }
-    std::string best = Expand(s.Caps.cup, row, col);
-    Move how = Move::Cup;
-    auto consider = [&](std::string candidate, Move kind) {
-        if (!candidate.empty() && candidate.size() < best.size()) {
-            best = std::move(candidate);
-            how = kind;
+    // Each way costs its bytes and the pen change it leaves for `next`.
+    std::size_t penHere = next ? PenBytes(s, t.Current, t.PenKnown, *next) : 0;
+    Way best{Expand(s.Caps.cup, row, col)};
+    std::size_t bestTotal = best.Bytes.size() + penHere;
+    auto consider = [&](Way way, std::size_t penCost) {
+        std::size_t total = way.Bytes.size() + penCost;
+        if (!way.Bytes.empty() && total < bestTotal) {
+            best = std::move(way);
+            bestTotal = total;
         }
     };
-    if (row == 0 && col == 0) consider(s.Caps.home, Move::Home);
+    if (row == 0 && col == 0) consider({s.Caps.home}, penHere);
     if (t.CursorKnown && !t.WrapPending && t.Row == row) {
-        if (col == 0) consider(s.Caps.cr, Move::Cr);
-        consider(Expand(s.Caps.hpa, col), Move::Hpa);
-        if (col > t.Col) {
-            consider(Expand(s.Caps.cuf, col - t.Col), Move::Cuf);
-            consider(WriteThrough(t, row, col, best.size()), Move::Through);
-        }
+        if (col == 0) consider({s.Caps.cr}, penHere);
+        consider({Expand(s.Caps.hpa, col)}, penHere);
+        if (col > t.Col && t.PenKnown) consider(Along(s, t, row, t.Col, col, t.Current, bestTotal), penHere);
     }
-    if (s.Options.SavedCursor && t.SavedValid && t.SavedRow == row && t.SavedCol == col &&
+    // rc goes back to where a frame stopped writing, and on from there along the row.
+    if (s.Options.SavedCursor && t.SavedValid && t.SavedRow == row && t.SavedCol <= col &&
         !s.Caps.rc.empty()) {
-        std::size_t here = best.size() + (next ? PenBytes(s, t.Current, t.PenKnown, *next) : 0);
-        std::size_t there = s.Caps.rc.size() + (next ? PenBytes(s, t.SavedPen, true, *next) : 0);
-        if (there < here) {
-            best = s.Caps.rc;
-            how = Move::Restore;
+        Way back = Along(s, t, row, t.SavedCol, col, t.SavedPen, bestTotal);
+        if (t.SavedCol == col || !back.Bytes.empty()) {
+            back.Bytes.insert(0, s.Caps.rc);
+            back.Restores = true;
+            consider(std::move(back), next ? PenBytes(s, t.SavedPen, true, *next) : 0);
         }
     }
-    out += best;
-    if (how == Move::Restore) {
+    out += best.Bytes;
+    if (best.Restores) {
         t.Current = t.SavedPen;
         t.PenKnown = true;
     }
-    if (how == Move::Through)
-        for (int c = t.Col; c < col; ++c) t.Cells[At(t, row, c)].Look = t.Current;
+    for (int c = best.ThroughFrom; c >= 0 && c < col; ++c) t.Cells[At(t, row, c)].Look = t.Current;
     t.Row = row;
     t.Col = col;
     t.CursorKnown = true;

@@ -163,54 +163,10 @@ std::vector<TermCase> TermCases() {
 
 // ---- What the terminal should show ----------------------------------------------------------
 
-// A PC cell's look through the palette (cell_style), as the terminal should show it.
-vtest::Seen Expected(const Renderer &r, Cell cell) {
-    CellStyle style = StyleOf(r.Setup.Colours, CellAttr(cell));
-    PairColours colours = ColoursOfPair(r.Setup.Colours, style.Pair);
-    const Capabilities &c = r.Setup.Caps;
-    vtest::Seen s;
-    s.Glyph.clear();
-    AppendUtf8(s.Glyph, r.Setup.Options.Glyphs[CellChar(cell)]);
-    s.Fg = colours.Fg;
-    s.Bg = colours.Bg;
-    s.Bold = (style.Attrs & StyleBold) != 0 && !c.bold.empty();
-    s.Blink = (style.Attrs & StyleBlink) != 0 && !c.blink.empty();
-    s.Reverse = (style.Attrs & StyleReverse) != 0 && !c.rev.empty();
-    return s;
-}
-
-// A blank shows only its background; everything else shows everything.
-bool Alike(const vtest::Seen &seen, const vtest::Seen &want) {
-    if (seen.Glyph != want.Glyph) return false;
-    if (want.Glyph == " " && !want.Reverse) return !seen.Reverse && seen.Bg == want.Bg;
-    return seen.Fg == want.Fg && seen.Bg == want.Bg && seen.Bold == want.Bold && seen.Blink == want.Blink &&
-           seen.Reverse == want.Reverse;
-}
-
-std::string Describe(const vtest::Seen &s) {
-    return "'" + s.Glyph + "' fg " + std::to_string(s.Fg) + " bg " + std::to_string(s.Bg) +
-           (s.Bold ? " bold" : "") + (s.Blink ? " blink" : "") + (s.Reverse ? " reverse" : "");
-}
-
-// "" when rows first .. last of the terminal show `screen` where the renderer puts it, with
-// blank margins in the default colours; else the first difference.
-std::string Mismatch(const vtest::Terminal &vt, const Renderer &r, const Screen &screen, int first = 0,
-                     int last = -1) {
-    int top = FrameTop(r), left = FrameLeft(r);
-    if (last < 0) last = vt.Rows - 1;
-    for (int row = first; row <= last; ++row)
-        for (int col = 0; col < vt.Cols; ++col) {
-            int fr = row - top, fc = col - left;
-            bool inside = fr >= 0 && fr < MaxScreenRows && fc >= 0 && fc < MaxScreenCols;
-            vtest::Seen want = inside ? Expected(r, screen[static_cast<std::size_t>(fr * MaxScreenCols + fc)])
-                                      : vtest::Seen{};
-            vtest::Seen seen = vt.At(row, col);
-            if (!Alike(seen, want))
-                return "at " + std::to_string(row) + "," + std::to_string(col) + ": shows " + Describe(seen) +
-                       ", wanted " + Describe(want);
-        }
-    return {};
-}
+using vtest::Alike;
+using vtest::Describe;
+using vtest::Expected;
+using vtest::Mismatch;
 
 // The terminal shows `screen` and the cursor rests, shown, on its top left cell.
 std::string Check(const vtest::Terminal &vt, const Renderer &r, const Screen &screen) {

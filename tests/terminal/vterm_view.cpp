@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include "platform/terminal/frame.h"
 #include "platform/terminal/terminal_text.h"
 
 namespace vtest {
@@ -87,6 +88,52 @@ int Terminal::CursorCol() const {
     VTermPos pos;
     vterm_state_get_cursorpos(vterm_obtain_state(Vt), &pos);
     return pos.col;
+}
+
+Seen Expected(const terminal::Renderer &r, Cell cell) {
+    using namespace terminal;
+    CellStyle style = StyleOf(r.Setup.Colours, CellAttr(cell));
+    PairColours colours = ColoursOfPair(r.Setup.Colours, style.Pair);
+    const Capabilities &c = r.Setup.Caps;
+    Seen s;
+    s.Glyph.clear();
+    AppendUtf8(s.Glyph, r.Setup.Options.Glyphs[CellChar(cell)]);
+    s.Fg = colours.Fg;
+    s.Bg = colours.Bg;
+    s.Bold = (style.Attrs & StyleBold) != 0 && !c.bold.empty();
+    s.Blink = (style.Attrs & StyleBlink) != 0 && !c.blink.empty();
+    s.Reverse = (style.Attrs & StyleReverse) != 0 && !c.rev.empty();
+    return s;
+}
+
+bool Alike(const Seen &seen, const Seen &want) {
+    if (seen.Glyph != want.Glyph) return false;
+    if (want.Glyph == " " && !want.Reverse) return !seen.Reverse && seen.Bg == want.Bg;
+    return seen.Fg == want.Fg && seen.Bg == want.Bg && seen.Bold == want.Bold && seen.Blink == want.Blink &&
+           seen.Reverse == want.Reverse;
+}
+
+std::string Describe(const Seen &s) {
+    return "'" + s.Glyph + "' fg " + std::to_string(s.Fg) + " bg " + std::to_string(s.Bg) +
+           (s.Bold ? " bold" : "") + (s.Blink ? " blink" : "") + (s.Reverse ? " reverse" : "");
+}
+
+std::string Mismatch(const Terminal &vt, const terminal::Renderer &r,
+                     std::span<const Cell, ScreenCells> screen, int first, int last) {
+    int top = terminal::FrameTop(r), left = terminal::FrameLeft(r);
+    if (last < 0) last = vt.Rows - 1;
+    for (int row = first; row <= last; ++row)
+        for (int col = 0; col < vt.Cols; ++col) {
+            int fr = row - top, fc = col - left;
+            bool inside = fr >= 0 && fr < MaxScreenRows && fc >= 0 && fc < MaxScreenCols;
+            Seen want =
+                inside ? Expected(r, screen[static_cast<std::size_t>(fr * MaxScreenCols + fc)]) : Seen{};
+            Seen seen = vt.At(row, col);
+            if (!Alike(seen, want))
+                return "at " + std::to_string(row) + "," + std::to_string(col) + ": shows " + Describe(seen) +
+                       ", wanted " + Describe(want);
+        }
+    return {};
 }
 
 } // namespace vtest

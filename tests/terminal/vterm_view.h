@@ -2,12 +2,19 @@
 // what a player's terminal would show, with no pseudo-terminal and no process.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/pc_types.h"
+
 struct VTerm;
 struct VTermScreen;
+
+namespace terminal {
+struct Renderer;
+}
 
 namespace vtest {
 
@@ -42,5 +49,17 @@ class Terminal {
     VTerm *Vt;
     VTermScreen *Screen;
 };
+
+// A PC cell's look through the renderer's palette (cell_style), as the terminal should show it.
+Seen Expected(const terminal::Renderer &r, Cell cell);
+
+// A blank shows only its background; everything else shows everything.
+bool Alike(const Seen &seen, const Seen &want);
+std::string Describe(const Seen &s);
+
+// "" when rows first .. last (-1: the last) of the terminal show `screen` where the renderer
+// puts it, with blank margins in the default colours; else the first difference.
+std::string Mismatch(const Terminal &vt, const terminal::Renderer &r,
+                     std::span<const Cell, ScreenCells> screen, int first = 0, int last = -1);
 
 } // namespace vtest
