@@ -315,6 +315,13 @@ TEST_P(EveryTerminal, BackToTheShellWithTheFinalRows) {
         Put(typed, 24, 0, "k", 0x07); // a typed character leaves a saved cursor behind
         Draw(r, vt, typed);
         ASSERT_EQ(Check(vt, r, typed), "");
+        // Ctrl-Z and fg: the shell has the terminal for a while, then the game draws it all again.
+        vt.Feed(LeaveSequence(r));
+        EXPECT_FALSE(vt.AltScreen);
+        vt.Feed("\x1b[m^Z\r\n$ fg\r\n");
+        vt.Feed(EnterSequence(r));
+        Draw(r, vt, typed);
+        ASSERT_EQ(Check(vt, r, typed), "");
         vt.Feed(LeaveSequence(r) + FinalRows(r, s, 3));
         EXPECT_TRUE(vt.CursorVisible);
         if (!tc.Caps.Ss.empty()) {
@@ -343,7 +350,7 @@ TEST_P(EveryTerminal, BackToTheShellWithTheFinalRows) {
             line.erase(line.find_last_not_of(' ') + 1);
             if (!line.empty()) shell += line + "|";
         }
-        EXPECT_EQ(shell, "first shell line|second shell line|$ zoltari|");
+        EXPECT_EQ(shell, "first shell line|second shell line|$ zoltari|^Z|$ fg|");
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < cols; ++col) {
                 vtest::Seen want = col < MaxScreenCols
