@@ -36,6 +36,19 @@ target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core ${ZOLTARI_CURSE
 add_library(zoltari_terminal OBJECT platform/terminal/wait.cpp)
 target_link_libraries(zoltari_terminal PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
 
+# Our own renderer on terminfo alone (libtinfo, not curses' screen library); only its tests and
+# the frame benchmark use it so far.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
+add_library(zoltari_frame STATIC
+  platform/terminal/frame.cpp
+  platform/terminal/capabilities.cpp
+  platform/terminal/cell_style.cpp
+  platform/terminal/terminal_text.cpp
+)
+target_include_directories(zoltari_frame PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zoltari_frame PUBLIC PkgConfig::TINFO zoltari_warnings)
+
 add_executable(zoltari platform/terminal/main.cpp)
 target_link_libraries(zoltari PRIVATE zoltari_terminal zoltari_scores)
 set_target_properties(zoltari PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -48,4 +61,16 @@ if(ZOLTARI_TESTS)
   )
   target_link_libraries(zoltari_terminal_tests PRIVATE zoltari_terminal GTest::gtest_main)
   gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
+
+  # The renderer's tests read its bytes back through libvterm; they link no curses.
+  pkg_check_modules(FRAME_VTERM REQUIRED IMPORTED_TARGET vterm)
+  add_library(zoltari_vterm_view STATIC tests/terminal/vterm_view.cpp)
+  target_link_libraries(zoltari_vterm_view PUBLIC zoltari_frame PkgConfig::FRAME_VTERM)
+  add_executable(zoltari_frame_tests
+    tests/terminal/frame_test.cpp
+    tests/terminal/capabilities_test.cpp
+    tests/terminal/terminal_text_test.cpp
+  )
+  target_link_libraries(zoltari_frame_tests PRIVATE zoltari_vterm_view GTest::gtest_main)
+  gtest_discover_tests(zoltari_frame_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
 endif()

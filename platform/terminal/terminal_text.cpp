@@ -1,6 +1,10 @@
 #include "platform/terminal/terminal_text.h"
 
-#include <array>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cwchar>
 
 #include "screen/cp437_table.h"
@@ -8,29 +12,54 @@
 namespace terminal {
 namespace {
 
-bool Utf8 = false;
-std::array<wchar_t, 256> Glyphs = [] {
-    std::array<wchar_t, 256> ascii{};
-    for (std::size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<wchar_t>(cp437::Glyphs[i].Ascii);
-    return ascii;
-}();
+GlyphTable Glyphs = MakeGlyphTable(false, nullptr);
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// language[_territory][.codeset][@modifier]: the codeset part names UTF-8.
+bool NameIsUtf8(std::string_view name) {
+    name = name.substr(0, name.find('@'));
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    std::string_view codeset = name.substr(dot + 1);
+    return EqualsNoCase(codeset, "UTF-8") || EqualsNoCase(codeset, "utf8");
+}
 
 } // namespace
 
-void ChooseGlyphs(bool utf8) {
-    Utf8 = utf8;
-    for (std::size_t i = 0; i < Glyphs.size(); ++i) {
-        const cp437::Glyph &g = cp437::Glyphs[i];
-        auto u = static_cast<wchar_t>(g.Unicode);
-        Glyphs[i] = utf8 && wcwidth(u) == 1 ? u : static_cast<wchar_t>(g.Ascii);
-    }
+bool LocaleIsUtf8(std::string_view codeset, const char *lcAll, const char *lcCtype, const char *lang) {
+    if (EqualsNoCase(codeset, "UTF-8")) return true;
+    for (const char *name : {lcAll, lcCtype, lang})
+        if (name != nullptr && *name != '\0') return NameIsUtf8(name);
+    return false;
 }
 
-wchar_t GlyphOf(std::uint8_t ch) { return Glyphs[ch]; }
+GlyphTable MakeGlyphTable(bool utf8, int (*width)(char32_t)) {
+    GlyphTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const cp437::Glyph &g = cp437::Glyphs[i];
+        bool narrow = width == nullptr || width(g.Unicode) == 1;
+        table[i] = utf8 && narrow ? g.Unicode : static_cast<char32_t>(g.Ascii);
+    }
+    return table;
+}
 
-void AppendGlyph(std::string &out, std::uint8_t ch) {
-    auto c = static_cast<std::uint32_t>(Glyphs[ch]);
-    if (!Utf8 || c < 0x80) {
+int LocaleWidth(char32_t c) { return wcwidth(static_cast<wchar_t>(c)); }
+
+GlyphTable GlyphsForLocale() {
+    const char *codeset = nl_langinfo(CODESET);
+    bool loaded = std::string_view(codeset) == "UTF-8";
+    bool utf8 = LocaleIsUtf8(codeset, std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+    return MakeGlyphTable(utf8, loaded ? LocaleWidth : nullptr);
+}
+
+void AppendUtf8(std::string &out, char32_t c) {
+    if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | c >> 6);
@@ -42,6 +71,12 @@ void AppendGlyph(std::string &out, std::uint8_t ch) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+void ChooseGlyphs(bool utf8) { Glyphs = MakeGlyphTable(utf8, LocaleWidth); }
+
+wchar_t GlyphOf(std::uint8_t ch) { return static_cast<wchar_t>(Glyphs[ch]); }
+
+void AppendGlyph(std::string &out, std::uint8_t ch) { AppendUtf8(out, Glyphs[ch]); }
 
 std::string TerminalText(std::string_view cp437) {
     std::string out;

@@ -1,0 +1,389 @@
+// zoltari_frame_bytes: what the terminal renderer sends for the game's own frames. The game runs
+// on a platform of this file's own, with a virtual clock; the benchmark's player picks the keys
+// from the screen, as it does in zoltari_bench. Each frame the real terminal would show (at
+// every wait) goes through renderers with and without the scroll region and the saved cursor, on
+// an 80 x 25 terminal and centred on 100 x 30, and through the bound of bench/diff_model (only
+// the changed cells' bytes). After the key commands the game is quit from the main menu, and its
+// ending types a story a character a tick.
+//
+//   zoltari_frame_bytes [--commands N] [--seed S] [--term NAME]
+//
+// Every renderer's output is fed to libvterm and checked cell by cell against its frame; the
+// program fails when a frame comes out wrong, never on a figure.
+#include <array>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/diff_model.h"
+#include "bench/player.h"
+#include "game/game_state.h"
+#include "game/lifecycle.h"
+#include "platform/platform.h"
+#include "platform/terminal/frame.h"
+#include "screen/keyboard.h"
+#include "screen/text_screen.h"
+#include "tests/terminal/vterm_view.h"
+
+namespace {
+
+using Screen = std::array<Cell, ScreenCells>;
+
+constexpr const char *LastStoryLine = "(67 ) minaitte   : YUADSFSADFFAAAAAAAAAAAAAAAAAAAHHH!!!!";
+constexpr std::uint64_t TickLimit = 4'000'000'000ull; // a game that never gets anywhere
+
+// What a frame's bytes count towards.
+enum Bucket { Start, Command, Typed, StoryOther, Other, BucketCount };
+
+struct Tally {
+    std::array<std::size_t, BucketCount> Bytes{};
+};
+
+// One renderer on one terminal, with libvterm showing what it sent.
+struct Drawn {
+    const char *Name;
+    terminal::Renderer R;
+    std::unique_ptr<vtest::Terminal> Vt;
+    Tally Sum;
+    std::size_t Checked = 0, Wrong = 0;
+    std::string FirstWrong;
+};
+
+// The bound on the same terminal: the frames as libvterm's cells, diffed.
+struct Bound {
+    int Rows, Cols;
+    const terminal::Renderer *Look; // its palette and glyphs, and where the frame sits
+    pty::Screen Previous;
+    bench::ModelTerminal Model;
+    Tally Sum;
+};
+
+struct Run {
+    std::uint64_t Limit = 1000;
+    std::uint64_t Seed = 1;
+    std::string Term = "xterm-256color";
+    std::vector<Drawn> Renderers;
+    std::vector<Bound> Bounds;
+    std::array<std::size_t, BucketCount> Units{};
+};
+
+Run R;
+
+// The platform's state: the clock, the key waiting, where the game is.
+enum class Phase { Commands, Leaving, Story, Done };
+struct Platform {
+    std::uint64_t Now = 0;
+    void (*Handler)() = nullptr;
+    bool Pending = false;
+    KeyCode Key = 0;
+    Phase At = Phase::Commands;
+    bool Counting = false;   // the last key was a command: its frames are the command's
+    bool StoryBegun = false; // the ending's picture is out; then comes the story
+    bench::Player Player;
+    Screen Last{};
+    bool Shown = false;
+    std::mt19937_64 Random{1};
+};
+
+Platform P;
+
+struct Finished {};
+
+pty::Screen AsCells(const Bound &b, const Screen &s) {
+    pty::Screen sc;
+    sc.rows = b.Rows;
+    sc.cols = b.Cols;
+    sc.cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
+    int top = terminal::FrameTop(*b.Look), left = terminal::FrameLeft(*b.Look);
+    for (int row = 0; row < MaxScreenRows; ++row)
+        for (int col = 0; col < MaxScreenCols; ++col) {
+            vtest::Seen want =
+                vtest::Expected(*b.Look, s[static_cast<std::size_t>(row * MaxScreenCols + col)]);
+            pty::Cell &c = sc.cells[static_cast<std::size_t>((top + row) * b.Cols + left + col)];
+            c.glyph = want.Glyph;
+            c.fg_index = want.Fg;
+            c.bg_index = want.Bg;
+            c.fg_default = want.Fg < 0;
+            c.bg_default = want.Bg < 0;
+            c.bold = want.Bold;
+            c.blink = want.Blink;
+            c.reverse = want.Reverse;
+        }
+    return sc;
+}
+
+std::string RowText(const Screen &s, int row) {
+    std::string text;
+    for (int col = 0; col < MaxScreenCols; ++col)
+        text += static_cast<char>(CellChar(s[static_cast<std::size_t>(row * MaxScreenCols + col)]));
+    return text;
+}
+
+Bucket Classify(const Screen &now) {
+    switch (P.At) {
+    case Phase::Commands:
+        return P.Counting ? Command : P.Player.Commands == 0 ? Start : Other;
+    case Phase::Story: {
+        if (!P.StoryBegun) {
+            P.StoryBegun = true;
+            return Other; // the ending's picture
+        }
+        int changed = 0, row = -1;
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != P.Last[i]) {
+                ++changed;
+                row = static_cast<int>(i) / MaxScreenCols;
+            }
+        return changed == 1 && row == MaxScreenRows - 1 ? Typed : StoryOther;
+    }
+    default:
+        return Other;
+    }
+}
+
+// What the terminal platform does at each wait: the screen goes out when it changed.
+void Present() {
+    if (P.Shown && ScreenBuffer == P.Last) return;
+    Bucket bucket = Classify(ScreenBuffer);
+    if (bucket == Typed || bucket == StoryOther) ++R.Units[bucket];
+    for (Drawn &d : R.Renderers) {
+        std::string out;
+        terminal::DrawFrame(d.R, ScreenBuffer, out);
+        d.Sum.Bytes[bucket] += out.size();
+        d.Vt->Feed(out);
+        ++d.Checked;
+        std::string wrong = vtest::Mismatch(*d.Vt, d.R, ScreenBuffer);
+        if (!wrong.empty() && d.Wrong++ == 0) d.FirstWrong = wrong;
+    }
+    for (Bound &b : R.Bounds) {
+        pty::Screen now = AsCells(b, ScreenBuffer);
+        b.Sum.Bytes[bucket] += bench::MinimalDiff(b.Previous, now, b.Model).Bytes;
+        b.Previous = std::move(now);
+    }
+    P.Last = ScreenBuffer;
+    P.Shown = true;
+}
+
+// The KeyCode a terminal key gives (character high, scan code low).
+KeyCode KeyOf(char c) {
+    switch (c) {
+    case bench::Esc:
+        return KeyEsc;
+    case 'x':
+        return 0x782D;
+    case 'z':
+        return 0x7A2C;
+    case ' ':
+        return 0x2039;
+    default:
+        return static_cast<KeyCode>(Key1 + (c - '1') * 0x0101);
+    }
+}
+
+void Press(char c) {
+    P.Key = KeyOf(c);
+    P.Pending = true;
+}
+
+// The key a player would press now, looking at the screen, if any.
+void Decide() {
+    bench::View v = bench::Read([](int row) { return RowText(ScreenBuffer, row); });
+    if (P.At == Phase::Commands && P.Player.Commands >= R.Limit) P.At = Phase::Leaving;
+    switch (P.At) {
+    case Phase::Commands: {
+        char c = bench::NextKey(v, P.Player);
+        P.Counting = c != 0;
+        Press(c != 0 ? c : ' '); // the title or an ending: any key
+        if (P.Counting) ++R.Units[Command];
+        break;
+    }
+    case Phase::Leaving:
+        P.Counting = false;
+        if (v.Where == bench::Place::Elsewhere) {
+            Press(' ');
+        } else {
+            if (v.Where == bench::Place::Menu) P.At = Phase::Story;
+            Press(bench::Esc);
+        }
+        break;
+    case Phase::Story:
+        if (RowText(ScreenBuffer, MaxScreenRows - 1).find(LastStoryLine) != std::string::npos) {
+            P.At = Phase::Done;
+            throw Finished{};
+        }
+        break;
+    case Phase::Done:
+        throw Finished{};
+    }
+}
+
+void Advance(std::uint64_t ticks) {
+    for (std::uint64_t i = 0; i < ticks; ++i) {
+        ++P.Now;
+        if (P.Handler != nullptr) P.Handler();
+    }
+    if (P.Now > TickLimit) {
+        std::fputs("zoltari_frame_bytes: the game got nowhere\n", stderr);
+        std::exit(1);
+    }
+}
+
+} // namespace
+
+namespace platform {
+
+Geometry ReadGeometry() { return {MaxScreenCols, MaxScreenRows, true}; }
+void SetTextMode() { ScreenBuffer.fill(MakeCell(' ', 0x07)); }
+void WriteStdoutLine(std::string_view) {}
+void SetCursorPosition(int, int) {}
+void StartTicks(void (*handler)()) { P.Handler = handler; }
+void StopTicks() { P.Handler = nullptr; }
+bool KeyAvailable() { return P.Pending; }
+
+std::uint16_t TakeKey() {
+    while (!P.Pending) {
+        Present();
+        Decide();
+        if (!P.Pending) Advance(1);
+    }
+    P.Pending = false;
+    return P.Key;
+}
+
+void Idle(std::uint32_t ticks, bool wakeOnKey) {
+    Present();
+    if (wakeOnKey && !P.Pending) Decide();
+    if (wakeOnKey && P.Pending) return;
+    Advance(ticks == 0 ? 1 : ticks);
+}
+
+void SeedRandom() {}
+
+std::int32_t Random(std::int32_t n) {
+    std::uniform_int_distribution<std::int32_t> pick(0, n - 1);
+    return pick(P.Random);
+}
+
+} // namespace platform
+
+namespace {
+
+double PerUnit(std::size_t bytes, std::size_t units) {
+    return units == 0 ? NAN : static_cast<double>(bytes) / static_cast<double>(units);
+}
+
+std::string Figure(std::size_t bytes, std::size_t units) {
+    if (units == 0) return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", PerUnit(bytes, units));
+    return text;
+}
+
+void Row(const std::string &size, const char *name, const Tally &t) {
+    std::printf("| %-8s | %-30s | %15s | %19s | %21s |\n", size.c_str(), name,
+                Figure(t.Bytes[Command], R.Units[Command]).c_str(),
+                Figure(t.Bytes[Typed], R.Units[Typed]).c_str(),
+                Figure(t.Bytes[StoryOther], R.Units[StoryOther]).c_str());
+}
+
+[[noreturn]] void Usage() {
+    std::fputs("usage: zoltari_frame_bytes [--commands N] [--seed S] [--term NAME]\n", stderr);
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc) Usage();
+        if (arg == "--commands")
+            R.Limit = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--seed")
+            R.Seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (arg == "--term")
+            R.Term = argv[++i];
+        else
+            Usage();
+    }
+    terminal::Capabilities caps;
+    if (!terminal::LoadCapabilitiesOf(R.Term.c_str(), caps) || !terminal::CanRender(caps)) {
+        std::fprintf(stderr, "zoltari_frame_bytes: terminfo has no usable %s\n", R.Term.c_str());
+        return 1;
+    }
+    terminal::GlyphTable utf8 = terminal::MakeGlyphTable(true, nullptr);
+    struct Kind {
+        const char *Name;
+        bool Scroll, Saved;
+    };
+    constexpr std::array<Kind, 4> Kinds{{{"scroll region, saved cursor", true, true},
+                                         {"no scroll region", false, true},
+                                         {"no saved cursor", true, false},
+                                         {"neither", false, false}}};
+    constexpr std::array<std::pair<int, int>, 2> Sizes{{{25, 80}, {30, 100}}};
+    R.Renderers.reserve(Kinds.size() * Sizes.size());
+    for (auto [rows, cols] : Sizes)
+        for (const Kind &k : Kinds) {
+            Drawn d{k.Name,
+                    terminal::MakeRenderer(caps, {utf8, k.Scroll, k.Saved}, rows, cols),
+                    std::make_unique<vtest::Terminal>(rows, cols),
+                    {},
+                    0,
+                    0,
+                    {}};
+            d.Vt->Feed(terminal::EnterSequence(d.R));
+            R.Renderers.push_back(std::move(d));
+        }
+    for (std::size_t i = 0; i < Sizes.size(); ++i) {
+        Bound b{Sizes[i].first, Sizes[i].second, &R.Renderers[i * Kinds.size()].R, {}, {}, {}};
+        b.Previous.rows = b.Rows;
+        b.Previous.cols = b.Cols;
+        b.Previous.cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
+        R.Bounds.push_back(std::move(b));
+    }
+
+    P.Random.seed(R.Seed);
+    std::uint64_t games = 0;
+    try {
+        for (;;) {
+            ZeroProgramState();
+            RunGame();
+            ++games;
+        }
+    } catch (const Finished &) {
+    }
+
+    std::printf("zoltari_frame_bytes: %s, %" PRIu64 " key commands (seed %" PRIu64 "), %zu typed characters, "
+                "%zu other story frames, %" PRIu64 " games ended\n\n",
+                R.Term.c_str(), R.Limit, R.Seed, R.Units[Typed], R.Units[StoryOther], games);
+    std::printf("| terminal | renderer                       | per key command | per typed character | "
+                "per other story frame |\n");
+    std::printf("|----------|--------------------------------|----------------:|--------------------:|"
+                "----------------------:|\n");
+    bool wrong = false;
+    for (std::size_t i = 0; i < Sizes.size(); ++i) {
+        std::string size = std::to_string(Sizes[i].second) + " x " + std::to_string(Sizes[i].first);
+        for (std::size_t k = 0; k < Kinds.size(); ++k)
+            Row(size, Kinds[k].Name, R.Renderers[i * Kinds.size() + k].Sum);
+        Row(size, "bound: only the changed cells", R.Bounds[i].Sum);
+    }
+    std::printf(
+        "\nBytes per unit. The bound keeps no cursor rest and uses only CUP; the renderers move the cursor\n"
+        "back to the screen's top left cell after every frame.\n");
+    for (const Drawn &d : R.Renderers) {
+        if (d.Wrong == 0) continue;
+        wrong = true;
+        std::fprintf(stderr, "zoltari_frame_bytes: %s on %dx%d: %zu of %zu frames wrong, first %s\n", d.Name,
+                     d.R.Front.Cols, d.R.Front.Rows, d.Wrong, d.Checked, d.FirstWrong.c_str());
+    }
+    if (!wrong)
+        std::printf("Every renderer's output (%zu frames each) matched its frames in libvterm.\n",
+                    R.Renderers.front().Checked);
+    return wrong ? 1 : 0;
+}
