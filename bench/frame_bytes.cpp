@@ -79,7 +79,6 @@ Run R;
 enum class Phase { Commands, Leaving, Story, Done };
 struct Platform {
     std::uint64_t Now = 0;
-    void (*Handler)() = nullptr;
     bool Pending = false;
     KeyCode Key = 0;
     Phase At = Phase::Commands;
@@ -88,7 +87,6 @@ struct Platform {
     bench::Player Player;
     Screen Last{};
     bool Shown = false;
-    std::mt19937_64 Random{1};
 };
 
 Platform P;
@@ -148,7 +146,7 @@ Bucket Classify(const Screen &now) {
 }
 
 // What the terminal platform does at each wait: the screen goes out when it changed.
-void Present() {
+void ShowChanges() {
     if (P.Shown && ScreenBuffer == P.Last) return;
     Bucket bucket = Classify(ScreenBuffer);
     if (bucket == Typed || bucket == StoryOther) ++R.Units[bucket];
@@ -224,10 +222,7 @@ void Decide() {
 }
 
 void Advance(std::uint64_t ticks) {
-    for (std::uint64_t i = 0; i < ticks; ++i) {
-        ++P.Now;
-        if (P.Handler != nullptr) P.Handler();
-    }
+    P.Now += ticks;
     if (P.Now > TickLimit) {
         std::fputs("zoltari_frame_bytes: the game got nowhere\n", stderr);
         std::exit(1);
@@ -239,36 +234,25 @@ void Advance(std::uint64_t ticks) {
 namespace platform {
 
 Geometry ReadGeometry() { return {MaxScreenCols, MaxScreenRows, true}; }
-void SetTextMode() { ScreenBuffer.fill(MakeCell(' ', 0x07)); }
+void SetTextMode() {}
+void Present(const Cell *) { ShowChanges(); } // the cells are the game's ScreenBuffer
+void ReleaseScreen(int) {}
 void WriteStdoutLine(std::string_view) {}
-void SetCursorPosition(int, int) {}
-void StartTicks(void (*handler)()) { P.Handler = handler; }
-void StopTicks() { P.Handler = nullptr; }
-bool KeyAvailable() { return P.Pending; }
+void StartClock() { P.Now = 0; }
+std::uint64_t ElapsedTicks() { return P.Now; }
 
-std::uint16_t TakeKey() {
-    while (!P.Pending) {
-        Present();
-        Decide();
-        if (!P.Pending) Advance(1);
-    }
-    P.Pending = false;
-    return P.Key;
+void PollKeys(KeyQueue &queue) {
+    if (P.Pending && queue.Post(P.Key)) P.Pending = false;
 }
 
-void Idle(std::uint32_t ticks, bool wakeOnKey) {
-    Present();
+// The player looks at the screen whenever the game would wait for a key; time passes otherwise.
+void Wait(std::uint64_t deadline, bool wakeOnKey) {
     if (wakeOnKey && !P.Pending) Decide();
     if (wakeOnKey && P.Pending) return;
-    Advance(ticks == 0 ? 1 : ticks);
+    Advance(deadline == NoDeadline ? 1 : deadline > P.Now ? deadline - P.Now : 0);
 }
 
-void SeedRandom() {}
-
-std::int32_t Random(std::int32_t n) {
-    std::uniform_int_distribution<std::int32_t> pick(0, n - 1);
-    return pick(P.Random);
-}
+std::uint64_t RandomSeed() { return R.Seed; }
 
 } // namespace platform
 
@@ -348,7 +332,6 @@ int main(int argc, char **argv) {
         R.Bounds.push_back(std::move(b));
     }
 
-    P.Random.seed(R.Seed);
     std::uint64_t games = 0;
     try {
         for (;;) {
