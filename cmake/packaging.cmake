@@ -45,7 +45,7 @@ find_program(ZOLTARI_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZOLTARI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6 (>= 6), libtinfo6, libc6, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6, libc6, libstdc++6")
 endif()
 include(CPack)
 

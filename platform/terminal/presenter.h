@@ -1,5 +1,6 @@
-// Shows the ScreenBuffer through curses: centred on a larger terminal, a notice in its place on
-// a smaller one, and at the very end the final screen's top rows above the shell's prompt.
+// Shows the game's cells on the terminal through our own renderer (frame.h): centred on a larger
+// terminal, a notice in its place on a smaller one, one write per frame, and at the very end the
+// final screen's top rows above the shell's prompt.
 #pragma once
 
 #include <string>
@@ -11,24 +12,33 @@ namespace terminal {
 // A terminfo string of the current terminal, or "" when it has none.
 std::string Capability(const char *name);
 
-// After newterm: picks the palette from what the terminal offers and sets up the pairs.
-void StartPresenter();
+// After setupterm: the renderer for this terminal and its size, and the glyphs for the locale.
+void StartPresenter(int rows, int cols);
+
+// The terminal's new size: the next Present draws everything.
+void ResizePresenter(int rows, int cols);
 
 // The terminal has room for the 80 x 25 screen.
 bool TerminalFits();
 
+// The next Present repaints everything (after a resume).
+void InvalidateScreen();
+
 // The game's cells that Present shows from now on.
 void SetCells(const Cell *cells);
 
-// The next Present repaints everything (after a resize or a resume).
-void InvalidateScreen();
-
-// Copies what changed of the cells into curses (or the notice when too small) and refreshes the terminal.
+// Writes what changed of the cells (or the notice when too small), in one write.
 void Present();
 
-// After endwin: rows 0 .. rows - 1 of the final screen stay readable above the shell's prompt.
-// Leaving an alternate screen took the frame away, so they are printed again as text with their
-// colours; otherwise the frame is still there and the cursor goes below those rows.
+// Taking the terminal and giving it back: the alternate screen, the cursor, the keypad's
+// application mode and xterm's key modes.
+std::string EnterBytes();
+std::string LeaveBytes();
+
+// After LeaveBytes: rows 0 .. rows - 1 of the final screen stay readable above the prompt.
 void ShowFinalRows(int rows);
+
+// Writes all of `bytes`, whatever interrupts it.
+void WriteAll(const std::string &bytes);
 
 } // namespace terminal

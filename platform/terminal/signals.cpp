@@ -18,7 +18,7 @@ volatile sig_atomic_t RestoreArmed = 0;
 volatile sig_atomic_t SignalCame = 0; // saves reading the pipe on every call when nothing came
 int SignalPipe[2] = {-1, -1};
 termios ShellModes{};
-std::array<char, 256> RestoreBytes{};
+std::array<char, 1024> RestoreBytes{};
 std::size_t RestoreLength = 0;
 
 constexpr std::array<int, 8> FatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};

@@ -1,19 +1,17 @@
-# The real terminal: ncursesw draws the screen, our own decoder reads the keys.
-find_package(PkgConfig QUIET)
-if(PKG_CONFIG_FOUND)
-  pkg_check_modules(NCURSESW IMPORTED_TARGET ncursesw)
-endif()
-if(TARGET PkgConfig::NCURSESW)
-  set(ZOLTARI_CURSES PkgConfig::NCURSESW)
-else()
-  set(CURSES_NEED_WIDE TRUE)
-  find_package(Curses REQUIRED)
-  add_library(zoltari_curses INTERFACE)
-  target_include_directories(zoltari_curses INTERFACE ${CURSES_INCLUDE_DIRS})
-  target_compile_options(zoltari_curses INTERFACE ${CURSES_CFLAGS})
-  target_link_libraries(zoltari_curses INTERFACE ${CURSES_LIBRARIES})
-  set(ZOLTARI_CURSES zoltari_curses)
-endif()
+# The real terminal: our own renderer on terminfo (libtinfo) draws the screen, our own decoder
+# reads the keys.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
+
+# The renderer on terminfo alone: pure, so its tests need no terminal.
+add_library(zoltari_frame STATIC
+  platform/terminal/frame.cpp
+  platform/terminal/capabilities.cpp
+  platform/terminal/cell_style.cpp
+  platform/terminal/terminal_text.cpp
+)
+target_include_directories(zoltari_frame PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(zoltari_frame PUBLIC PkgConfig::TINFO zoltari_warnings)
 
 # Everything of the terminal but its wait, which the benchmark's baseline replaces with its own.
 add_library(zoltari_terminal_parts OBJECT
@@ -24,30 +22,15 @@ add_library(zoltari_terminal_parts OBJECT
   platform/terminal/clock.cpp
   platform/terminal/presenter.cpp
   platform/terminal/key_decoder.cpp
-  platform/terminal/cell_style.cpp
-  platform/terminal/terminal_text.cpp
   platform/common/pc_keyboard.cpp
 )
-target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core ${ZOLTARI_CURSES})
+target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core zoltari_frame)
 
 # Object libraries: their objects come before the core's library on the link line, so the core
 # finds the platform's calls whatever files they are split into. A dependent of an object
 # library gets only that library's objects, hence the parts' objects passed on by hand.
 add_library(zoltari_terminal OBJECT platform/terminal/wait.cpp)
 target_link_libraries(zoltari_terminal PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
-
-# Our own renderer on terminfo alone (libtinfo, not curses' screen library); only its tests and
-# the frame benchmark use it so far.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
-add_library(zoltari_frame STATIC
-  platform/terminal/frame.cpp
-  platform/terminal/capabilities.cpp
-  platform/terminal/cell_style.cpp
-  platform/terminal/terminal_text.cpp
-)
-target_include_directories(zoltari_frame PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zoltari_frame PUBLIC PkgConfig::TINFO zoltari_warnings)
 
 add_executable(zoltari platform/terminal/main.cpp)
 target_link_libraries(zoltari PRIVATE zoltari_terminal zoltari_scores)

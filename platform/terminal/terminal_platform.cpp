@@ -1,6 +1,5 @@
 // The seam's calls on a real terminal (but Present and Wait, in wait.cpp). Each serves what is due (signals,
 // input) in the game's own flow and then does its one thing; nothing here calls into the game.
-#include <curses.h>
 #include <langinfo.h>
 #include <term.h>
 #include <unistd.h>
@@ -94,7 +93,7 @@ std::string CheckTerminal() {
     const char *name = std::getenv("TERM");
     if (name == nullptr || *name == '\0') return "TERM is not set";
     int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) != OK) {
+    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) { // terminfo's OK
         if (err == -1) return "no terminfo database found";
         return std::string("TERM=") + name +
                (err == 1 ? " is a hardcopy terminal" : " is not known to terminfo");
@@ -103,7 +102,8 @@ std::string CheckTerminal() {
     del_curterm(cur_term);
     if (!addressable) return std::string("TERM=") + name + " cannot place the cursor";
     std::setlocale(LC_ALL, "");
-    ChooseGlyphs(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+    ChooseGlyphs(LocaleIsUtf8(nl_langinfo(CODESET), std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                              std::getenv("LANG")));
     return {};
 }
 

@@ -116,8 +116,15 @@ testing::AssertionResult only_mapped_colours(const pty::Screen &sc, Colours kind
         for (int c = 0; c < sc.cols; ++c) {
             const pty::Cell &cl = pty::cell(sc, r, c);
             bool ok = true;
-            for (auto [index, is_default] :
-                 {std::pair{cl.fg_index, cl.fg_default}, {cl.bg_index, cl.bg_default}}) {
+            // A blank shows only its background: its foreground may be the terminal's own.
+            const bool blank = cl.glyph == " " && !cl.reverse;
+            struct Colour {
+                int index;
+                bool is_default, shows;
+            };
+            for (auto [index, is_default, shows] :
+                 {Colour{cl.fg_index, cl.fg_default, !blank}, Colour{cl.bg_index, cl.bg_default, true}}) {
+                if (!shows) continue;
                 if (kind == Colours::Mono) {
                     ok = ok && is_default;
                     continue;

@@ -97,9 +97,13 @@ bool fits(Size z) { return z.cols >= 80 && z.rows >= 25; }
 pty::Pos frame_offset(Size z) { return {(z.rows - 25) / 2, (z.cols - 80) / 2}; }
 
 // Two cells look the same to a player: the same character, colours and attributes.
+// A blank shows only its background (and, reversed, its foreground): its foreground otherwise
+// depends on how it was blanked (written as a space or erased), which the eye cannot see.
 bool same_cell(const pty::Cell &a, const pty::Cell &b) {
-    return a.glyph == b.glyph && a.fg_index == b.fg_index && a.bg_index == b.bg_index &&
-           a.fg_default == b.fg_default && a.bg_default == b.bg_default && a.bold == b.bold &&
+    const bool blank = a.glyph == " " && b.glyph == " " && !a.reverse && !b.reverse;
+    const bool same_fg =
+        blank || (a.fg_index == b.fg_index && a.fg_default == b.fg_default && a.bold == b.bold);
+    return a.glyph == b.glyph && same_fg && a.bg_index == b.bg_index && a.bg_default == b.bg_default &&
            a.blink == b.blink && a.reverse == b.reverse;
 }
 
@@ -391,7 +395,9 @@ TEST_F(Reliability, AKilledGameIsSeenToLeaveTheTerminalSpoilt) {
     EXPECT_NE(pty::modes_diff(s.modes_before, pty::modes(s)), "");
     const pty::Screen after = pty::screen(s);
     EXPECT_TRUE(after.altscreen);
-    EXPECT_FALSE(after.cursor_visible);
+    // While the game plays, the cursor rests on the screen's top left cell, as on the PC.
+    EXPECT_TRUE(after.cursor_visible);
+    EXPECT_EQ(after.cursor, (pty::Pos{0, 0}));
 }
 
 // The terminal closed under the game (its window shut): the game goes at once, by SIGHUP.

@@ -44,11 +44,16 @@ endif()
 if(NOT Section STREQUAL "games")
   string(APPEND problems "  section '${Section}'\n")
 endif()
-foreach(lib libncursesw6 libtinfo6 libc6 libstdc\\+\\+6)
+foreach(lib libtinfo6 libc6 libstdc\\+\\+6)
   if(NOT Depends MATCHES "(^|, )${lib}( |,|$)")
     string(APPEND problems "  Depends '${Depends}' names no ${lib}\n")
   endif()
 endforeach()
+
+# The screen is our own on terminfo: nothing of curses' screen library.
+if(Depends MATCHES "libncurses")
+  string(APPEND problems "  Depends '${Depends}' names a curses library\n")
+endif()
 
 if(problems)
   message(FATAL_ERROR "${debs}:\n${problems}")
