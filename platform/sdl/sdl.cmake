@@ -16,3 +16,16 @@ target_link_libraries(zoltari_sdl_platform PUBLIC zoltari_core zoltari_vga SDL2:
 add_executable(zoltari-sdl platform/sdl/main.cpp)
 target_link_libraries(zoltari-sdl PRIVATE zoltari_sdl_platform zoltari_scores)
 set_target_properties(zoltari-sdl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+if(ZOLTARI_TESTS)
+  # The window's tests run under SDL's offscreen driver with the software renderer.
+  add_executable(zoltari_sdl_scripted_screen tests/sdl/scripted_screen.cpp)
+  target_link_libraries(zoltari_sdl_scripted_screen PRIVATE zoltari_scripted zoltari_warnings)
+
+  add_executable(zoltari_sdl_tests tests/sdl/sdl_keys_test.cpp tests/sdl/sdl_window_test.cpp)
+  target_link_libraries(zoltari_sdl_tests PRIVATE zoltari_sdl_platform GTest::gtest_main)
+  target_compile_definitions(zoltari_sdl_tests PRIVATE SCRIPTED_SCREEN="$<TARGET_FILE:zoltari_sdl_scripted_screen>")
+  add_dependencies(zoltari_sdl_tests zoltari_sdl_scripted_screen)
+  gtest_discover_tests(zoltari_sdl_tests DISCOVERY_TIMEOUT 30
+                       PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endif()
