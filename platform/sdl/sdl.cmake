@@ -29,3 +29,16 @@ if(ZOLTARI_TESTS)
   gtest_discover_tests(zoltari_sdl_tests DISCOVERY_TIMEOUT 30
                        PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
 endif()
+
+if(ZOLTARI_TESTS)
+  # A real X window under Xvfb, real key events by xdotool; skipped where they are missing.
+  find_package(X11 QUIET)
+  if(X11_FOUND)
+    add_executable(zoltari_sdl_x11_tests tests/sdl/sdl_x11_test.cpp tests/sdl/x11_window.cpp)
+    target_include_directories(zoltari_sdl_x11_tests PRIVATE ${X11_INCLUDE_DIR})
+    target_link_libraries(zoltari_sdl_x11_tests PRIVATE zoltari_sdl_platform ${X11_LIBRARIES} GTest::gtest_main)
+    target_compile_definitions(zoltari_sdl_x11_tests PRIVATE ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
+    add_dependencies(zoltari_sdl_x11_tests zoltari-sdl)
+    gtest_discover_tests(zoltari_sdl_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+  endif()
+endif()
