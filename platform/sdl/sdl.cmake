@@ -42,3 +42,10 @@ if(ZOLTARI_TESTS)
     gtest_discover_tests(zoltari_sdl_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
   endif()
 endif()
+
+if(ZOLTARI_TESTS)
+  add_test(NAME sdl_help_matches_man
+           COMMAND ${CMAKE_COMMAND} -DZOLTARI_SDL=$<TARGET_FILE:zoltari-sdl> -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6
+                   -P ${PROJECT_SOURCE_DIR}/tests/sdl/help_matches_man.cmake)
+  set_tests_properties(sdl_help_matches_man PROPERTIES TIMEOUT 60)
+endif()
