@@ -7,8 +7,8 @@ set -euo pipefail
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
 # (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from.
 # libsdl2-dev builds zoltari-sdl; xvfb, xdotool, x11-xkb-utils (setxkbmap) and imagemagick (import) run
-# its tests in a real X window.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux libsdl2-dev xvfb xdotool x11-xkb-utils imagemagick)
+# its tests in a real X window; desktop-file-utils checks its desktop entry.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux libsdl2-dev xvfb xdotool x11-xkb-utils imagemagick desktop-file-utils)
 
 missing=()
 for p in "${packages[@]}"; do

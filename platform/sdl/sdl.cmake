@@ -49,3 +49,47 @@ if(ZOLTARI_TESTS)
                    -P ${PROJECT_SOURCE_DIR}/tests/sdl/help_matches_man.cmake)
   set_tests_properties(sdl_help_matches_man PROPERTIES TIMEOUT 60)
 endif()
+
+# The icon, drawn from the title picture by a host tool, at the sizes desktops look for.
+add_executable(iconc platform/sdl/icon.cpp)
+target_link_libraries(iconc PRIVATE zoltari_vga zoltari_pictures zoltari_warnings)
+set(ZOLTARI_ICON_SIZES 32 48 64 128 256)
+set(ZOLTARI_ICONS "")
+foreach(size IN LISTS ZOLTARI_ICON_SIZES)
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}/zoltari-sdl.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
+    COMMAND iconc ${size} ${icon}
+    DEPENDS iconc
+    COMMENT "Drawing the ${size} x ${size} icon"
+    VERBATIM)
+  list(APPEND ZOLTARI_ICONS ${icon})
+endforeach()
+add_custom_target(zoltari_sdl_icons ALL DEPENDS ${ZOLTARI_ICONS})
+
+# `cmake --install`: the binary, its manual page, the desktop entry and the icons.
+include(GNUInstallDirs)
+install(TARGETS zoltari-sdl RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${PROJECT_SOURCE_DIR}/platform/sdl/zoltari-sdl.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size IN LISTS ZOLTARI_ICON_SIZES)
+  install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/zoltari-sdl.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+set(ZOLTARI_SDL_BUILT ON)
+
+if(ZOLTARI_TESTS)
+  find_program(ZOLTARI_GROFF groff)
+  if(ZOLTARI_GROFF)
+    add_test(NAME sdl_man_page_groff_clean
+             COMMAND ${ZOLTARI_GROFF} -man -Tutf8 -ww -z ${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6)
+    set_tests_properties(sdl_man_page_groff_clean PROPERTIES FAIL_REGULAR_EXPRESSION "." TIMEOUT 30)
+  endif()
+  find_program(ZOLTARI_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(ZOLTARI_DESKTOP_FILE_VALIDATE)
+    add_test(NAME sdl_desktop_file_valid
+             COMMAND ${ZOLTARI_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/platform/sdl/zoltari-sdl.desktop)
+    set_tests_properties(sdl_desktop_file_valid PROPERTIES TIMEOUT 30)
+  endif()
+endif()
