@@ -41,7 +41,10 @@ struct WindowState {
     std::uint64_t Frames = 0;
     std::uint64_t Wakeups = 0;
     FrameObserver Observer = nullptr;
-    bool Ended = false; // the game is over: closing the window is the normal way out
+    bool Accelerated = false;
+    std::vector<int> Cols, Rows;       // window pixel -> screen pixel, across and down
+    std::vector<std::uint32_t> Scaled; // the screen as the window shows it, W.Rect's size
+    bool Ended = false;                // the game is over: closing the window is the normal way out
     bool Closed = false;
 };
 
@@ -145,7 +148,55 @@ void PumpEvents() {
     EndKeyBatch(Pairer);
 }
 
-// Draws what changed since the last frame; nothing at all when nothing did.
+// The screen scaled to the window (into a texture of the scaled size) by our own nearest-neighbour maps, so
+// that a part redrawn alone lands on exactly the pixels a whole redraw gives it: each window pixel shows the
+// screen pixel under its middle.
+void Rescale(int ww, int wh) {
+    int sw = vga::ScreenWidth(W.Vga);
+    W.Rect = ScreenRect(ww, wh, sw, vga::ScreenHeight);
+    W.Cols.resize(static_cast<std::size_t>(W.Rect.w));
+    W.Rows.resize(static_cast<std::size_t>(W.Rect.h));
+    for (int x = 0; x < W.Rect.w; ++x)
+        W.Cols[static_cast<std::size_t>(x)] = static_cast<int>((2LL * x + 1) * sw / (2LL * W.Rect.w));
+    for (int y = 0; y < W.Rect.h; ++y)
+        W.Rows[static_cast<std::size_t>(y)] =
+            static_cast<int>((2LL * y + 1) * vga::ScreenHeight / (2LL * W.Rect.h));
+    if (W.Texture != nullptr) SDL_DestroyTexture(W.Texture);
+    W.Texture = SDL_CreateTexture(W.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  std::max(1, W.Rect.w), std::max(1, W.Rect.h));
+}
+
+// The window pixels [first, last) that show screen pixels [from, to) along one axis.
+std::pair<int, int> Span(const std::vector<int> &map, int from, int to) {
+    auto first = std::lower_bound(map.begin(), map.end(), from);
+    auto last = std::lower_bound(first, map.end(), to);
+    return {static_cast<int>(first - map.begin()), static_cast<int>(last - map.begin())};
+}
+
+// Scales the screen's box straight into the texture; the window box it covers.
+SDL_Rect ScaleBox(const vga::Rect &box) {
+    auto [x0, x1] = Span(W.Cols, box.x, box.x + box.w);
+    auto [y0, y1] = Span(W.Rows, box.y, box.y + box.h);
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    void *locked = nullptr;
+    int pitch = 0;
+    if (r.w <= 0 || r.h <= 0 || W.Texture == nullptr || SDL_LockTexture(W.Texture, &r, &locked, &pitch) != 0)
+        return r;
+    int sw = vga::ScreenWidth(W.Vga);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t *src =
+            W.Pixels.data() + static_cast<std::ptrdiff_t>(W.Rows[static_cast<std::size_t>(y)]) * sw;
+        auto *dst = reinterpret_cast<std::uint32_t *>(static_cast<char *>(locked) +
+                                                      static_cast<std::ptrdiff_t>(y - y0) * pitch);
+        for (int x = x0; x < x1; ++x) dst[x - x0] = src[W.Cols[static_cast<std::size_t>(x)]];
+    }
+    SDL_UnlockTexture(W.Texture);
+    return r;
+}
+
+// Draws what changed since the last frame; nothing at all when nothing did. The software
+// renderer draws straight into the window, so a change is copied alone; the accelerated one
+// draws a whole frame every time.
 void Render() {
     if (W.Renderer == nullptr || W.Minimized) return;
     vga::Phases phases = vga::PhasesAt(NowNs() - EpochNs);
@@ -153,17 +204,24 @@ void Render() {
     int pitch = vga::ScreenWidth(W.Vga);
     vga::Rect box = vga::UpdateScreen(W.Drawn, W.Cells.data(), cursor, W.Pixels.data(), pitch, W.Vga, phases);
     if (box.w == 0 && !W.Dirty) return;
-    if (box.w != 0) {
-        SDL_Rect r{box.x, box.y, box.w, box.h};
-        const std::uint32_t *first = W.Pixels.data() + box.y * pitch + box.x;
-        SDL_UpdateTexture(W.Texture, &r, first, pitch * 4);
-    }
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(W.Renderer, &ww, &wh);
-    W.Rect = ScreenRect(ww, wh, pitch, vga::ScreenHeight);
-    SDL_SetRenderDrawColor(W.Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(W.Renderer);
-    SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &W.Rect);
+    SDL_Rect want = ScreenRect(ww, wh, pitch, vga::ScreenHeight);
+    if (want.x != W.Rect.x || want.y != W.Rect.y || want.w != W.Rect.w || want.h != W.Rect.h ||
+        W.Texture == nullptr) {
+        Rescale(ww, wh);
+        W.Dirty = true;
+    }
+    bool whole = W.Dirty || W.Accelerated;
+    SDL_Rect part = ScaleBox(whole ? vga::Rect{0, 0, pitch, vga::ScreenHeight} : box);
+    if (whole) {
+        SDL_SetRenderDrawColor(W.Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(W.Renderer);
+        SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &W.Rect);
+    } else if (part.w > 0 && part.h > 0) {
+        SDL_Rect at{W.Rect.x + part.x, W.Rect.y + part.y, part.w, part.h};
+        SDL_RenderCopy(W.Renderer, W.Texture, &part, &at);
+    }
     SDL_RenderPresent(W.Renderer);
     W.Dirty = false;
     W.Phases = phases;
@@ -195,6 +253,9 @@ std::string Open(const WindowOptions &options) {
     // The software path: one thread and a few MB, where GL loads a whole driver.
     if (!options.Accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A game that waits for the player need not keep the screen saver away (which SDL does over
+    // D-Bus, starting a session bus where there is none).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
     W.Vga.nineDotCells = options.NineDot;
@@ -208,9 +269,10 @@ std::string Open(const WindowOptions &options) {
     W.Renderer = SDL_CreateRenderer(W.Window, -1,
                                     options.Accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
     if (W.Renderer == nullptr) return std::string("cannot draw in the window: ") + SDL_GetError();
-    W.Texture = SDL_CreateTexture(W.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                  vga::ScreenHeight);
-    if (W.Texture == nullptr) return std::string("cannot make the screen's texture: ") + SDL_GetError();
+    W.Accelerated = options.Accelerated;
+    W.Drawn = {};
+    W.Rect = {};
+    W.Dirty = true;
     SDL_StartTextInput();
     EpochNs = NowNs();
     return {};

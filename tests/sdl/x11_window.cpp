@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <string_view>
+
 namespace x11 {
 
 struct Connection {
@@ -33,6 +35,24 @@ Pixels Grab(Connection *connection, unsigned long window) {
                 static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
     XDestroyImage(image);
     return out;
+}
+
+unsigned long FindWindow(Connection *connection, const char *name) {
+    Window root = DefaultRootWindow(connection->X), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection->X, root, &root, &parent, &children, &count) == 0) return 0;
+    unsigned long found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char *title = nullptr;
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(connection->X, children[i], &a) != 0 && a.map_state == IsViewable &&
+            XFetchName(connection->X, children[i], &title) != 0 && title != nullptr) {
+            if (std::string_view(title) == name) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
 }
 
 void SendClose(Connection *connection, unsigned long window) {

@@ -19,6 +19,9 @@ struct Pixels {
 };
 Pixels Grab(Connection *connection, unsigned long window);
 
+// The first mapped top-level window of this name, or 0.
+unsigned long FindWindow(Connection *connection, const char *name);
+
 // WM_DELETE_WINDOW, as a window manager's close button sends it.
 void SendClose(Connection *connection, unsigned long window);
 
