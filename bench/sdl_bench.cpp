@@ -122,7 +122,7 @@ void StartServer(Window &w) {
     ssize_t n = read(fds[0], number, sizeof number - 1);
     close(fds[0]);
     if (n <= 0) Fail("Xvfb did not start (tools/deps.sh installs it)");
-    w.Display = ":" + std::string(number, static_cast<std::size_t>(n - 1));
+    w.Display = std::string(":").append(number, static_cast<std::size_t>(n - 1));
     for (int i = 0; i < 50 && w.X == nullptr; ++i, std::this_thread::sleep_for(100ms))
         w.X = x11::Connect(w.Display.c_str());
     if (w.X == nullptr) Fail("cannot connect to Xvfb");

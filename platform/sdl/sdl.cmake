@@ -93,3 +93,12 @@ if(ZOLTARI_TESTS)
     set_tests_properties(sdl_desktop_file_valid PROPERTIES TIMEOUT 30)
   endif()
 endif()
+
+# The documentation's screenshots of the real binary (tools/sdl-screenshots.sh runs it).
+if(ZOLTARI_TESTS AND X11_FOUND)
+  add_executable(zoltari_sdl_shots tools/sdl_shots.cpp tests/sdl/x11_window.cpp)
+  target_include_directories(zoltari_sdl_shots PRIVATE ${X11_INCLUDE_DIR})
+  target_link_libraries(zoltari_sdl_shots PRIVATE zoltari_sdl_platform ${X11_LIBRARIES})
+  target_compile_definitions(zoltari_sdl_shots PRIVATE ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
+  add_dependencies(zoltari_sdl_shots zoltari-sdl)
+endif()

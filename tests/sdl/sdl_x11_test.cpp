@@ -68,7 +68,7 @@ class XWindow : public ::testing::Test {
         ssize_t n = read(fds[0], number, sizeof number - 1);
         close(fds[0]);
         if (n <= 0) return;
-        DisplayName = ":" + std::string(number, static_cast<std::size_t>(n - 1));
+        DisplayName = std::string(":").append(number, static_cast<std::size_t>(n - 1));
         std::system(("setxkbmap -display " + DisplayName + " fi").c_str());
     }
 
