@@ -211,3 +211,42 @@ TEST(SdlGame, SpaceThenAnUnknownKeyThenEscPlaysToTheLamerEnding) {
 }
 
 } // namespace
+
+namespace {
+
+void PushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    e.window.windowID = SDL_GetWindowID(sdlwin::Window());
+    SDL_PushEvent(&e);
+}
+
+// Minimized, the game's clock stands still and what is typed is forgotten; restored, the clock
+// goes on from where it stood.
+TEST(SdlWindow, MinimizingPausesTheClockAndDropsKeys) {
+    OpenWindow(true);
+    KeyQueue queue;
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    platform::PollKeys(queue);
+    std::uint64_t before = platform::ElapsedTicks();
+    Push(SDL_SCANCODE_A, 'a', "a", 0x611E);
+    SDL_Delay(300); // some 5 ticks of real time
+    platform::PollKeys(queue);
+    EXPECT_EQ(platform::ElapsedTicks(), before);
+    EXPECT_TRUE(queue.Empty());
+
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    platform::PollKeys(queue);
+    SDL_Delay(300);
+    std::uint64_t after = platform::ElapsedTicks();
+    EXPECT_GE(after, before + 4);
+    EXPECT_LE(after, before + 7);
+    Push(SDL_SCANCODE_A, 'a', "a", 0x611E);
+    platform::PollKeys(queue);
+    ASSERT_FALSE(queue.Empty());
+    EXPECT_EQ(queue.Take(), 0x611E);
+    sdlwin::Close();
+}
+
+} // namespace
