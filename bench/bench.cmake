@@ -48,3 +48,12 @@ if(TARGET zoltari_pty_harness)
   endif()
 endif()
 include(bench/frame.cmake)
+
+# The window build beside the terminal one (bench/sdl_bench.cpp); needs SDL2, X11 and the pty harness.
+if(ZOLTARI_SDL_BUILT AND TARGET zoltari_pty_harness AND X11_FOUND)
+  add_executable(zoltari_sdl_bench bench/sdl_bench.cpp tests/sdl/x11_window.cpp)
+  target_include_directories(zoltari_sdl_bench PRIVATE ${X11_INCLUDE_DIR})
+  target_link_libraries(zoltari_sdl_bench PRIVATE zoltari_sdl_platform zoltari_pty_harness ${X11_LIBRARIES})
+  target_compile_definitions(zoltari_sdl_bench PRIVATE BENCH_SDL="$<TARGET_FILE:zoltari-sdl>" BENCH_TERMINAL="$<TARGET_FILE:zoltari>")
+  add_dependencies(zoltari_sdl_bench zoltari-sdl zoltari)
+endif()

@@ -21,6 +21,35 @@ add_custom_target(zoltari_man_gz ALL DEPENDS ${ZOLTARI_MAN_GZ})
 install(TARGETS zoltari RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${ZOLTARI_MAN_GZ} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
 
+# The window build is a package of its own beside the terminal's, so each depends only on the
+# libraries it links (SDL2 or ncurses).
+if(ZOLTARI_SDL_BUILT)
+  set(ZOLTARI_SDL_MAN_GZ ${CMAKE_BINARY_DIR}/man/zoltari-sdl.6.gz)
+  add_custom_command(
+    OUTPUT ${ZOLTARI_SDL_MAN_GZ}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6 ${CMAKE_BINARY_DIR}/man/zoltari-sdl.6
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/zoltari-sdl.6
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6
+    COMMENT "Compressing the window build's manual page for the Debian package"
+    VERBATIM)
+  add_custom_target(zoltari_sdl_man_gz ALL DEPENDS ${ZOLTARI_SDL_MAN_GZ})
+  install(TARGETS zoltari-sdl RUNTIME DESTINATION games COMPONENT sdl EXCLUDE_FROM_ALL)
+  install(FILES ${ZOLTARI_SDL_MAN_GZ} DESTINATION share/man/man6 COMPONENT sdl EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/platform/sdl/zoltari-sdl.desktop DESTINATION share/applications
+          COMPONENT sdl EXCLUDE_FROM_ALL)
+  foreach(size IN LISTS ZOLTARI_ICON_SIZES)
+    install(FILES ${CMAKE_BINARY_DIR}/icons/${size}/zoltari-sdl.png
+            DESTINATION share/icons/hicolor/${size}x${size}/apps COMPONENT sdl EXCLUDE_FROM_ALL)
+  endforeach()
+  set(CPACK_DEBIAN_SDL_PACKAGE_NAME zoltari-sdl)
+  set(CPACK_DEBIAN_SDL_PACKAGE_SECTION games)
+  set(CPACK_COMPONENT_SDL_DESCRIPTION
+      "satirical Finnish warez-dealing strategy game in a window\n"
+      "ZoLTaRiNoMaGGaPuRaaNi on the VGA text screen of a 1990s PC, in an SDL2 window:\n"
+      "the same game as the zoltari package's, shown as the VGA showed it.")
+endif()
+
 set(CPACK_PACKAGE_NAME zoltari)
 # The game writes its version as 1.00; so does the package.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PROJECT_VERSION_PATCH}")
@@ -35,8 +64,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL debian)
+if(ZOLTARI_SDL_BUILT)
+  list(APPEND CPACK_COMPONENTS_ALL sdl)
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENTS_GROUPING IGNORE) # a package for each component
+set(CPACK_DEBIAN_DEBIAN_PACKAGE_NAME zoltari)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -46,6 +79,7 @@ if(ZOLTARI_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6, libc6, libstdc++6")
+  set(CPACK_DEBIAN_SDL_PACKAGE_DEPENDS "libsdl2-2.0-0, libc6, libstdc++6")
 endif()
 include(CPack)
 
@@ -55,7 +89,7 @@ if(ZOLTARI_TESTS)
                    -P ${PROJECT_SOURCE_DIR}/tests/install/help_matches_man.cmake)
   add_test(NAME install_into_prefix
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
-                   -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6
+                   -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6 -DSDL=${ZOLTARI_SDL_BUILT}
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_prefix.cmake)
   set_tests_properties(install_help_matches_man install_into_prefix PROPERTIES TIMEOUT 60)
   find_program(ZOLTARI_GROFF groff)
@@ -70,7 +104,7 @@ if(ZOLTARI_TESTS)
     add_test(NAME install_debian_package
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUT=${CMAKE_BINARY_DIR}/package-test
                      -DCPACK=${CMAKE_CPACK_COMMAND}
-                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
+                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DSDL=${ZOLTARI_SDL_BUILT} -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
     set_tests_properties(install_debian_package PROPERTIES TIMEOUT 120)
   endif()
 endif()

@@ -12,7 +12,9 @@ game_packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
 # (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux)
+# libsdl2-dev builds zoltari-sdl; xvfb, xdotool, x11-xkb-utils (setxkbmap) and imagemagick (import) run
+# its tests in a real X window; desktop-file-utils checks its desktop entry.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux libsdl2-dev xvfb xdotool x11-xkb-utils imagemagick desktop-file-utils)
 
 [ "${1:-}" = game ] && packages=("${game_packages[@]}")
 

@@ -1,6 +1,6 @@
 # `cmake --install` into a fresh prefix: the binary in bin/, the manual page in share/man/man6/,
 # the VGA font's notice in share/doc/zoltari/, and nothing of the Debian package's own layout.
-#   cmake -DBUILD_DIR=build -DPREFIX=/tmp/somewhere -DMAN_PAGE=doc/zoltari.6 -P install_prefix.cmake
+#   cmake -DBUILD_DIR=build -DPREFIX=/tmp/somewhere -DMAN_PAGE=doc/zoltari.6 [-DSDL=ON] -P install_prefix.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -34,10 +34,21 @@ endif()
 file(GLOB_RECURSE all RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT all)
 foreach(f IN LISTS all)
-  if(NOT f MATCHES "^(bin/zoltari|share/man/man6/zoltari\\.6(\\.gz)?|share/doc/zoltari/vga-font-notice\\.txt)$")
+  if(NOT f MATCHES "^(bin/zoltari|share/man/man6/zoltari\\.6(\\.gz)?|share/doc/zoltari/vga-font-notice\\.txt)$" AND
+     NOT (SDL AND f MATCHES "^(bin/zoltari-sdl|share/man/man6/zoltari-sdl\\.6|share/applications/zoltari-sdl\\.desktop|share/icons/hicolor/(32x32|48x48|64x64|128x128|256x256)/apps/zoltari-sdl\\.png)$"))
     string(APPEND problems "  unexpected file ${f}\n")
   endif()
 endforeach()
+
+# The window build, where SDL2 was found: the binary, its page, the desktop entry and the icons.
+if(SDL)
+  foreach(f bin/zoltari-sdl share/man/man6/zoltari-sdl.6 share/applications/zoltari-sdl.desktop
+            share/icons/hicolor/48x48/apps/zoltari-sdl.png share/icons/hicolor/256x256/apps/zoltari-sdl.png)
+    if(NOT EXISTS "${PREFIX}/${f}")
+      string(APPEND problems "  no ${PREFIX}/${f}\n")
+    endif()
+  endforeach()
+endif()
 
 if(problems)
   message(FATAL_ERROR "cmake --install into ${PREFIX}:\n${problems}")

@@ -1,0 +1,257 @@
+// The window build beside the terminal build, in one run: idle CPU and wakeups on the main menu,
+// in the shop and during the lamer ending's blinking picture, the time from start to the first
+// frame (the title shown) and the peak RSS. The window runs under an Xvfb of the bench's own and
+// gets its keys from xdotool; the terminal runs in the pty harness. No figure is asserted.
+//   zoltari_sdl_bench [--quick] [--accelerated]
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_window.h"
+#include "tests/sdl/screen_pixels.h"
+#include "tests/sdl/x11_window.h"
+#include "tools/pty/pty_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+[[noreturn]] void Fail(const std::string &why) {
+    std::fprintf(stderr, "zoltari_sdl_bench: %s\n", why.c_str());
+    std::exit(1);
+}
+
+std::uint64_t StatusField(const std::string &path, const char *name) {
+    std::ifstream in(path);
+    std::string line;
+    std::size_t n = std::strlen(name);
+    while (std::getline(in, line))
+        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
+            return std::strtoull(line.c_str() + n + 1, nullptr, 10);
+    return 0;
+}
+
+// Of all threads: a voluntary switch ends each sleep, so it counts the wakeups.
+struct Usage {
+    double Cpu = 0;
+    std::uint64_t Wakeups = 0;
+    int Threads = 0;
+};
+
+Usage UsageOf(pid_t pid) {
+    Usage u;
+    clockid_t clock{};
+    timespec ts{};
+    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &ts) == 0)
+        u.Cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    std::error_code ec;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        u.Wakeups += StatusField(task.path() / "status", "voluntary_ctxt_switches");
+        ++u.Threads;
+    }
+    return u;
+}
+
+double PeakRssMb(pid_t pid) {
+    return static_cast<double>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM")) / 1024;
+}
+
+struct Figure {
+    double CpuPercent = 0;
+    double WakeupsPerSecond = 0;
+};
+
+// The window side: its own X server, the game, its window.
+struct Window {
+    pid_t Server = -1, Game = -1;
+    std::string Display;
+    x11::Connection *X = nullptr;
+    unsigned long Id = 0;
+
+    void Xdo(const std::string &args) const {
+        std::system(("DISPLAY=" + Display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+    }
+
+    screenpx::Image Screen() const {
+        x11::Pixels p = x11::Grab(X, Id);
+        if (p.Width == 0) return {};
+        screenpx::Image window{p.Width, p.Height, std::move(p.Rgb)};
+        SDL_Rect r = sdlwin::ScreenRect(window.Width, window.Height, 720, 400);
+        return screenpx::SampleScreen(window, {r.x, r.y, r.w, r.h}, 720);
+    }
+
+    bool Shows(const std::string &text, std::chrono::milliseconds timeout) const {
+        for (auto end = Clock::now() + timeout; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
+            screenpx::Image s = Screen();
+            if (s.Width == 0) continue;
+            for (int row = 0; row < MaxScreenRows; ++row)
+                if (screenpx::RowText(s, row).find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+void StartServer(Window &w) {
+    int fds[2];
+    if (pipe(fds) != 0) Fail("pipe");
+    w.Server = fork();
+    if (w.Server == 0) {
+        dup2(fds[1], 3);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    close(fds[0]);
+    if (n <= 0) Fail("Xvfb did not start (tools/deps.sh installs it)");
+    w.Display = std::string(":").append(number, static_cast<std::size_t>(n - 1));
+    for (int i = 0; i < 50 && w.X == nullptr; ++i, std::this_thread::sleep_for(100ms))
+        w.X = x11::Connect(w.Display.c_str());
+    if (w.X == nullptr) Fail("cannot connect to Xvfb");
+}
+
+// Starts the window build and returns the seconds until its title is on the screen.
+double StartGame(Window &w, const std::string &home, bool accelerated) {
+    auto start = Clock::now();
+    w.Game = fork();
+    if (w.Game == 0) {
+        setenv("DISPLAY", w.Display.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        if (accelerated)
+            execl(BENCH_SDL, BENCH_SDL, "--accelerated", nullptr);
+        else
+            execl(BENCH_SDL, BENCH_SDL, nullptr);
+        _exit(127);
+    }
+    for (auto end = start + 10s; w.Id == 0 && Clock::now() < end; std::this_thread::sleep_for(1ms))
+        w.Id = x11::FindWindow(w.X, "zoltari-sdl");
+    if (w.Id == 0) Fail("the window build shows no window");
+    // The first frame: the title's text where the window shows the screen.
+    for (auto end = start + 10s; Clock::now() < end; std::this_thread::sleep_for(1ms)) {
+        screenpx::Image s = w.Screen();
+        if (s.Width != 0 && screenpx::RowText(s, 21).find("VERSIO 1.00") != std::string::npos)
+            return std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    Fail("the window build shows no title");
+}
+
+// Both sides idle for `seconds`; the pty is read all the while, as a terminal would.
+std::pair<Figure, Figure> Measure(pid_t window, pty::Session &terminal, double seconds) {
+    Usage w0 = UsageOf(window), t0 = UsageOf(terminal.pid);
+    auto start = Clock::now();
+    auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (Clock::now() < end) pty::pump(terminal, std::chrono::ceil<pty::Millis>(end - Clock::now()));
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    Usage w1 = UsageOf(window), t1 = UsageOf(terminal.pid);
+    auto figure = [&](const Usage &a, const Usage &b) {
+        return Figure{(b.Cpu - a.Cpu) / elapsed * 100, static_cast<double>(b.Wakeups - a.Wakeups) / elapsed};
+    };
+    return {figure(w0, w1), figure(t0, t1)};
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    bool quick = false, accelerated = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            quick = true;
+        else if (std::strcmp(argv[i], "--accelerated") == 0)
+            accelerated = true;
+        else
+            Fail(std::string("unknown argument ") + argv[i]);
+    }
+    const double idle = quick ? 3 : 20;
+    std::string home =
+        (std::filesystem::temp_directory_path() / ("zoltari-sdl-bench-" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(home);
+
+    Window w;
+    StartServer(w);
+    double windowFirst = StartGame(w, home, accelerated);
+    w.Xdo("windowfocus --sync " + std::to_string(w.Id));
+
+    pty::Session t;
+    pty::Options o;
+    o.argv = {BENCH_TERMINAL};
+    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + home, "XDG_DATA_HOME=" + home};
+    o.cwd = home;
+    std::string error;
+    auto tStart = Clock::now();
+    if (!pty::start(t, o, error)) Fail("cannot start the terminal build: " + error);
+    if (!pty::wait_for(t, "VERSIO 1.00", 10s)) Fail("the terminal build shows no title");
+    double terminalFirst = std::chrono::duration<double>(Clock::now() - tStart).count();
+
+    w.Xdo("key space");
+    pty::type(t, " ");
+    if (!w.Shows("Lopeta peli", 5s) || !pty::wait_for(t, "Lopeta peli", 5s)) Fail("no main menu");
+    pty::wait_until(
+        t, [] { return false; }, 500ms);
+    auto [wMenu, tMenu] = Measure(w.Game, t, idle);
+
+    w.Xdo("key 1");
+    pty::type(t, "1");
+    if (!w.Shows("Tervetuloa VivuDirin", 5s) || !pty::wait_for(t, "Tervetuloa VivuDirin", 5s))
+        Fail("no shop");
+    pty::wait_until(
+        t, [] { return false; }, 500ms);
+    auto [wShop, tShop] = Measure(w.Game, t, idle);
+
+    // The lamer ending: its picture blinks while its story is typed out and while it waits.
+    w.Xdo("key Escape");
+    pty::send(t, "\x1b");
+    if (!w.Shows("Lopeta peli", 5s) || !pty::wait_for(t, "Lopeta peli", 5s)) Fail("the shop does not close");
+    w.Xdo("key Escape");
+    pty::send(t, "\x1b");
+    pty::wait_until(
+        t, [] { return false; }, quick ? 3s : 15s);
+    auto [wStory, tStory] = Measure(w.Game, t, idle);
+
+    double wRss = PeakRssMb(w.Game), tRss = PeakRssMb(t.pid);
+    int threads = UsageOf(w.Game).Threads;
+
+    std::printf("| figure | zoltari-sdl%s | zoltari (terminal) |\n|---|---|---|\n",
+                accelerated ? " --accelerated" : "");
+    auto row = [](const char *name, const Figure &a, const Figure &b) {
+        std::printf("| %s: CPU | %.3f %% | %.3f %% |\n", name, a.CpuPercent, b.CpuPercent);
+        std::printf("| %s: wakeups/s | %.2f | %.2f |\n", name, a.WakeupsPerSecond, b.WakeupsPerSecond);
+    };
+    row("main menu", wMenu, tMenu);
+    row("shop", wShop, tShop);
+    row("lamer ending, blinking", wStory, tStory);
+    std::printf("| start to first frame | %.1f ms | %.1f ms |\n", windowFirst * 1000, terminalFirst * 1000);
+    std::printf("| peak RSS | %.1f MB | %.1f MB |\n", wRss, tRss);
+    std::printf("| threads | %d | 1 |\n", threads);
+    std::printf("\n%.0f s per idle figure. The window's cursor blinks every 8 frames of 70.086 Hz: 8.76 "
+                "toggles a second; the police's pressure step comes about every 11 s.\n",
+                idle);
+
+    kill(w.Game, SIGKILL);
+    waitpid(w.Game, nullptr, 0);
+    pty::close(t);
+    x11::Disconnect(w.X);
+    kill(w.Server, SIGTERM);
+    waitpid(w.Server, nullptr, 0);
+    std::filesystem::remove_all(home);
+    return 0;
+}

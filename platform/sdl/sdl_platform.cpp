@@ -1,0 +1,412 @@
+// The seam's calls in an SDL window. Events are read only here, in the game's own flow: PollKeys,
+// Wait and Present pump them; the window redraws only when the cells, the blink or cursor phase or
+// the window changed.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/common/tick_clock.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/vga/vga_screen.h"
+#include "screen/cp437_table.h"
+
+namespace sdlwin {
+namespace {
+
+constexpr std::int64_t Giga = 1'000'000'000;
+
+struct WindowState {
+    SDL_Window *Window = nullptr;
+    SDL_Renderer *Renderer = nullptr;
+    SDL_Texture *Texture = nullptr;
+    vga::Options Vga;
+    vga::ScreenState Drawn;
+    std::vector<std::uint32_t> Pixels;
+    std::array<Cell, ScreenCells> Cells{};
+    bool Taken = false;     // between SetTextMode and ReleaseScreen
+    bool Dirty = true;      // the window needs the whole picture again
+    bool Minimized = false; // the game clock stands still
+    SDL_Rect Rect{};
+    vga::Phases Phases;
+    std::uint64_t Frames = 0;
+    std::uint64_t Wakeups = 0;
+    FrameObserver Observer = nullptr;
+    bool Accelerated = false;
+    std::vector<int> Cols, Rows;       // window pixel -> screen pixel, across and down
+    std::vector<std::uint32_t> Scaled; // the screen as the window shows it, W.Rect's size
+    bool Ended = false;                // the game is over: closing the window is the normal way out
+    bool Closed = false;
+};
+
+WindowState W;
+tickclock::Clock Clock;
+std::int64_t EpochNs = 0; // the VGA's frame 0
+KeyPairer Pairer;
+std::deque<KeyCode> Keys; // keys the game's queue had no room for yet
+std::vector<std::string> KeptLines;
+std::optional<std::uint64_t> GivenSeed;
+
+std::int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * Giga + ts.tv_nsec;
+}
+
+std::string Utf8Of(std::string_view cp437) {
+    std::string out;
+    for (char c : cp437) {
+        char32_t u = cp437::Glyphs[static_cast<unsigned char>(c)].Unicode;
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | u >> 6);
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | u >> 12);
+            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+void PrintLine(const std::string &line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
+
+// Minimizing the window pauses the game as Ctrl-Z does the terminal's; what was typed meanwhile
+// is forgotten, since the player could not see what it would do.
+void SetMinimized(bool minimized) {
+    if (minimized == W.Minimized) return;
+    W.Minimized = minimized;
+    if (minimized) {
+        Clock.Pause(NowNs());
+    } else {
+        Clock.Resume(NowNs());
+        Keys.clear();
+        W.Dirty = true;
+    }
+}
+
+void HandleEvent(const SDL_Event &event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        if (W.Ended) {
+            W.Closed = true;
+            return;
+        }
+        Close();
+        std::fflush(stdout);
+        std::exit(CloseStatus);
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            SetMinimized(true);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            SetMinimized(false);
+            break;
+        default:
+            W.Dirty = true; // exposed, resized: the picture again
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (IsFullScreenToggle(event.key) && event.key.repeat == 0) {
+            bool full = (SDL_GetWindowFlags(W.Window) & SDL_WINDOW_FULLSCREEN) != 0;
+            SDL_SetWindowFullscreen(W.Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            W.Dirty = true;
+        }
+        [[fallthrough]];
+    case SDL_TEXTINPUT:
+        if (!W.Minimized) FeedKeyEvent(Pairer, event, Keys);
+        return;
+    default:
+        break;
+    }
+    FeedKeyEvent(Pairer, event, Keys);
+}
+
+// Reads every event that has come; a key and its text arrive in the same batch.
+void PumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    EndKeyBatch(Pairer);
+}
+
+// The screen scaled to the window (into a texture of the scaled size) by our own nearest-neighbour maps, so
+// that a part redrawn alone lands on exactly the pixels a whole redraw gives it: each window pixel shows the
+// screen pixel under its middle.
+void Rescale(int ww, int wh) {
+    int sw = vga::ScreenWidth(W.Vga);
+    W.Rect = ScreenRect(ww, wh, sw, vga::ScreenHeight);
+    W.Cols.resize(static_cast<std::size_t>(W.Rect.w));
+    W.Rows.resize(static_cast<std::size_t>(W.Rect.h));
+    for (int x = 0; x < W.Rect.w; ++x)
+        W.Cols[static_cast<std::size_t>(x)] = static_cast<int>((2LL * x + 1) * sw / (2LL * W.Rect.w));
+    for (int y = 0; y < W.Rect.h; ++y)
+        W.Rows[static_cast<std::size_t>(y)] =
+            static_cast<int>((2LL * y + 1) * vga::ScreenHeight / (2LL * W.Rect.h));
+    if (W.Texture != nullptr) SDL_DestroyTexture(W.Texture);
+    W.Texture = SDL_CreateTexture(W.Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  std::max(1, W.Rect.w), std::max(1, W.Rect.h));
+}
+
+// The window pixels [first, last) that show screen pixels [from, to) along one axis.
+std::pair<int, int> Span(const std::vector<int> &map, int from, int to) {
+    auto first = std::lower_bound(map.begin(), map.end(), from);
+    auto last = std::lower_bound(first, map.end(), to);
+    return {static_cast<int>(first - map.begin()), static_cast<int>(last - map.begin())};
+}
+
+// Scales the screen's box straight into the texture; the window box it covers.
+SDL_Rect ScaleBox(const vga::Rect &box) {
+    auto [x0, x1] = Span(W.Cols, box.x, box.x + box.w);
+    auto [y0, y1] = Span(W.Rows, box.y, box.y + box.h);
+    SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+    void *locked = nullptr;
+    int pitch = 0;
+    if (r.w <= 0 || r.h <= 0 || W.Texture == nullptr || SDL_LockTexture(W.Texture, &r, &locked, &pitch) != 0)
+        return r;
+    int sw = vga::ScreenWidth(W.Vga);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t *src =
+            W.Pixels.data() + static_cast<std::ptrdiff_t>(W.Rows[static_cast<std::size_t>(y)]) * sw;
+        auto *dst = reinterpret_cast<std::uint32_t *>(static_cast<char *>(locked) +
+                                                      static_cast<std::ptrdiff_t>(y - y0) * pitch);
+        for (int x = x0; x < x1; ++x) dst[x - x0] = src[W.Cols[static_cast<std::size_t>(x)]];
+    }
+    SDL_UnlockTexture(W.Texture);
+    return r;
+}
+
+// Draws what changed since the last frame; nothing at all when nothing did. The software
+// renderer draws straight into the window, so a change is copied alone; the accelerated one
+// draws a whole frame every time.
+void Render() {
+    if (W.Renderer == nullptr || W.Minimized) return;
+    vga::Phases phases = vga::PhasesAt(NowNs() - EpochNs);
+    vga::Cursor cursor{true, 0, 0};
+    int pitch = vga::ScreenWidth(W.Vga);
+    vga::Rect box = vga::UpdateScreen(W.Drawn, W.Cells.data(), cursor, W.Pixels.data(), pitch, W.Vga, phases);
+    if (box.w == 0 && !W.Dirty) return;
+    int ww = 0, wh = 0;
+    SDL_GetRendererOutputSize(W.Renderer, &ww, &wh);
+    SDL_Rect want = ScreenRect(ww, wh, pitch, vga::ScreenHeight);
+    if (want.x != W.Rect.x || want.y != W.Rect.y || want.w != W.Rect.w || want.h != W.Rect.h ||
+        W.Texture == nullptr) {
+        Rescale(ww, wh);
+        W.Dirty = true;
+    }
+    bool whole = W.Dirty || W.Accelerated;
+    SDL_Rect part = ScaleBox(whole ? vga::Rect{0, 0, pitch, vga::ScreenHeight} : box);
+    if (whole) {
+        SDL_SetRenderDrawColor(W.Renderer, 0, 0, 0, 255);
+        SDL_RenderClear(W.Renderer);
+        SDL_RenderCopy(W.Renderer, W.Texture, nullptr, &W.Rect);
+    } else if (part.w > 0 && part.h > 0) {
+        SDL_Rect at{W.Rect.x + part.x, W.Rect.y + part.y, part.w, part.h};
+        SDL_RenderCopy(W.Renderer, W.Texture, &part, &at);
+    }
+    SDL_RenderPresent(W.Renderer);
+    W.Dirty = false;
+    W.Phases = phases;
+    ++W.Frames;
+    if (W.Observer != nullptr) W.Observer();
+}
+
+// Blocks until an event comes or the clock reaches untilNs (-1: no time).
+void BlockUntil(std::int64_t untilNs) {
+    if (untilNs < 0) {
+        SDL_WaitEvent(nullptr);
+    } else {
+        std::int64_t left = untilNs - NowNs();
+        if (left <= 0) return;
+        // Rounded up, so the wait never ends just short of the time and spins.
+        SDL_WaitEventTimeout(nullptr,
+                             static_cast<int>(std::min<std::int64_t>((left + 999'999) / 1'000'000, 1 << 30)));
+    }
+    ++W.Wakeups;
+}
+
+void PostKeys(KeyQueue &queue) {
+    while (!Keys.empty() && queue.Post(Keys.front())) Keys.pop_front();
+}
+
+} // namespace
+
+std::string Open(const WindowOptions &options) {
+    // The software path: one thread and a few MB, where GL loads a whole driver.
+    if (!options.Accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // A game that waits for the player need not keep the screen saver away (which SDL does over
+    // D-Bus, starting a session bus where there is none).
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+    W.Vga.nineDotCells = options.NineDot;
+    W.Vga.format = vga::PixelFormat::Argb8888;
+    int width = vga::ScreenWidth(W.Vga);
+    W.Pixels.assign(static_cast<std::size_t>(width * vga::ScreenHeight), 0xFF000000u);
+    W.Window = SDL_CreateWindow("zoltari-sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
+                                options.Height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (W.Window == nullptr) return std::string("cannot open a window: ") + SDL_GetError();
+    SDL_SetWindowMinimumSize(W.Window, 320, 240);
+    W.Renderer = SDL_CreateRenderer(W.Window, -1,
+                                    options.Accelerated ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+    if (W.Renderer == nullptr) return std::string("cannot draw in the window: ") + SDL_GetError();
+    W.Accelerated = options.Accelerated;
+    W.Drawn = {};
+    W.Rect = {};
+    W.Dirty = true;
+    SDL_StartTextInput();
+    EpochNs = NowNs();
+    return {};
+}
+
+void Close() {
+    if (W.Texture != nullptr) SDL_DestroyTexture(W.Texture);
+    if (W.Renderer != nullptr) SDL_DestroyRenderer(W.Renderer);
+    if (W.Window != nullptr) SDL_DestroyWindow(W.Window);
+    W.Texture = nullptr;
+    W.Renderer = nullptr;
+    W.Window = nullptr;
+    SDL_Quit();
+}
+
+void SetSeed(std::uint64_t seed) { GivenSeed = seed; }
+
+SDL_Rect ScreenRect(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
+    (void)screenWidth;
+    auto widthFor = [](int h) { return (h * 4 + 1) / 3; };
+    int h = 0;
+    for (int k = windowHeight / screenHeight; k >= 1 && h == 0; --k)
+        if (widthFor(k * screenHeight) <= windowWidth) h = k * screenHeight;
+    if (h == 0) h = std::min(windowHeight, windowWidth * 3 / 4);
+    int w = std::min(widthFor(h), windowWidth);
+    return {(windowWidth - w) / 2, (windowHeight - h) / 2, w, h};
+}
+
+void WaitForKeyOrClose() {
+    Keys.clear();
+    W.Ended = true;
+    for (;;) {
+        PumpEvents();
+        if (!Keys.empty() || W.Closed) return;
+        Render();
+        BlockUntil(W.Minimized ? -1 : vga::NextToggleAfter(NowNs() - EpochNs) + EpochNs);
+    }
+}
+
+void SetFrameObserver(FrameObserver observer) { W.Observer = observer; }
+SDL_Renderer *Renderer() { return W.Renderer; }
+SDL_Window *Window() { return W.Window; }
+SDL_Rect ShownRect() { return W.Rect; }
+const Cell *ShownCells() { return W.Cells.data(); }
+vga::Phases ShownPhases() { return W.Phases; }
+std::uint64_t FramesDrawn() { return W.Frames; }
+std::uint64_t Wakeups() { return W.Wakeups; }
+int ScreenWidth() { return vga::ScreenWidth(W.Vga); }
+
+} // namespace sdlwin
+
+namespace platform {
+
+using namespace sdlwin;
+
+Geometry ReadGeometry() { return {MaxScreenCols, MaxScreenRows, true}; }
+
+void SetTextMode() {
+    W.Taken = true;
+    W.Dirty = true;
+    if (W.Window != nullptr) SDL_ShowWindow(W.Window);
+}
+
+void Present(const Cell *cells) {
+    std::copy(cells, cells + ScreenCells, W.Cells.begin());
+    PumpEvents();
+    Render();
+}
+
+// The window keeps the final screen; a player at a terminal also gets its rows there, as the
+// terminal build leaves them, and then the lines kept meanwhile.
+void ReleaseScreen(int row) {
+    if (!W.Taken) return;
+    W.Taken = false;
+    if (isatty(STDOUT_FILENO) != 0) {
+        row = std::clamp(row, 0, MaxScreenRows);
+        for (int r = 0; r < row; ++r) {
+            std::string text;
+            for (int c = 0; c < MaxScreenCols; ++c)
+                text += static_cast<char>(CellChar(W.Cells[static_cast<std::size_t>(r * MaxScreenCols + c)]));
+            while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+            PrintLine(Utf8Of(text));
+        }
+    }
+    for (const std::string &line : KeptLines) PrintLine(line);
+    KeptLines.clear();
+    std::fflush(stdout);
+}
+
+void WriteStdoutLine(std::string_view line) {
+    std::string text = Utf8Of(line);
+    if (W.Taken) {
+        KeptLines.push_back(std::move(text));
+        return;
+    }
+    PrintLine(text);
+    std::fflush(stdout);
+}
+
+void StartClock() {
+    Clock.Start(NowNs());
+    if (W.Minimized) Clock.Pause(NowNs());
+}
+
+std::uint64_t ElapsedTicks() { return Clock.Ticks(NowNs()); }
+
+void PollKeys(KeyQueue &queue) {
+    PumpEvents();
+    PostKeys(queue);
+}
+
+void Wait(std::uint64_t deadline, bool wakeOnKey) {
+    for (;;) {
+        PumpEvents();
+        if (wakeOnKey && !Keys.empty()) return;
+        std::int64_t now = NowNs();
+        if (deadline != NoDeadline && Clock.Ticks(now) >= deadline) return;
+        Render();
+        if (W.Minimized) {
+            BlockUntil(-1); // no game time passes, nothing is seen
+            continue;
+        }
+        std::int64_t until = vga::NextToggleAfter(now - EpochNs) + EpochNs;
+        if (deadline != NoDeadline) until = std::min(until, Clock.DeadlineNs(deadline));
+        BlockUntil(until);
+    }
+}
+
+std::uint64_t RandomSeed() {
+    if (GivenSeed) return *GivenSeed;
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return static_cast<std::uint64_t>(wall.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(wall.tv_nsec);
+}
+
+} // namespace platform

@@ -1,0 +1,121 @@
+// SDL's key events as BIOS words: a key's KEYDOWN and its TEXTINPUT make one key, keys with
+// Ctrl or Alt and keys that type nothing go at once, the keypad is always its own key; and the
+// screen's place in the window.
+#include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/sdl_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+SDL_Event Down(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event Text(const char *utf8) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    return e;
+}
+
+SDL_Event Other() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    return e;
+}
+
+struct Case {
+    const char *name;
+    std::vector<SDL_Event> events; // one batch
+    std::vector<KeyCode> keys;
+};
+
+TEST(SdlKeys, EventsGiveTheBiosWords) {
+    const std::vector<Case> cases = {
+        {"letter", {Down(SDL_SCANCODE_A, 'a'), Text("a")}, {0x611E}},
+        {"shifted letter", {Down(SDL_SCANCODE_A, 'a', KMOD_LSHIFT), Text("A")}, {0x411E}},
+        {"caps lock letter", {Down(SDL_SCANCODE_A, 'a', KMOD_CAPS), Text("A")}, {0x411E}},
+        {"digit", {Down(SDL_SCANCODE_1, '1'), Text("1")}, {0x3102}},
+        {"space", {Down(SDL_SCANCODE_SPACE, ' '), Text(" ")}, {0x2039}},
+        // A Finnish layout: the key right of L types ö, the next one ä, the one right of P å.
+        {"o umlaut", {Down(SDL_SCANCODE_SEMICOLON, 0xF6), Text("ö")}, {0x9427}},
+        {"a umlaut", {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Text("ä")}, {0x8428}},
+        {"capital a ring", {Down(SDL_SCANCODE_LEFTBRACKET, 0xE5, KMOD_LSHIFT), Text("Å")}, {0x8F1A}},
+        // The layout's character at the key's position: Finnish Shift-7 is '/'.
+        {"layout character", {Down(SDL_SCANCODE_7, '7', KMOD_LSHIFT), Text("/")}, {0x2F08}},
+        {"escape at once", {Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {0x1B01}},
+        {"enter", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {0x0D1C}},
+        {"backspace", {Down(SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE)}, {0x080E}},
+        {"tab", {Down(SDL_SCANCODE_TAB, SDLK_TAB), Text("\t")}, {0x090F}},
+        {"f1", {Down(SDL_SCANCODE_F1, SDLK_F1)}, {0x003B}},
+        {"f10", {Down(SDL_SCANCODE_F10, SDLK_F10)}, {0x0044}},
+        {"grey left", {Down(SDL_SCANCODE_LEFT, SDLK_LEFT)}, {0x004B}},
+        {"grey home", {Down(SDL_SCANCODE_HOME, SDLK_HOME)}, {0x0047}},
+        {"ctrl-a, its text not a second key", {Down(SDL_SCANCODE_A, 'a', KMOD_LCTRL), Text("a")}, {0x011E}},
+        {"alt-x", {Down(SDL_SCANCODE_X, 'x', KMOD_LALT), Text("x")}, {0x002D}},
+        {"keypad 7, num lock on", {Down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), Text("7")}, {0x3747}},
+        {"keypad 7, num lock off", {Down(SDL_SCANCODE_KP_7, SDLK_KP_7)}, {0x0047}},
+        {"alt-enter is the window's", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT)}, {}},
+        {"dead key: no text, no key", {Down(SDL_SCANCODE_EQUALS, 0xB4)}, {}},
+        {"composed letter takes the US key", {Text("a")}, {0x611E}},
+        {"text the game cannot take", {Down(SDL_SCANCODE_E, 'e'), Text("é")}, {}},
+        {"two keys in one batch",
+         {Down(SDL_SCANCODE_A, 'a'), Text("a"), Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+         {0x611E, 0x1B01}},
+        // An event between a key and text that came later: the text is no longer the key's.
+        {"text after another event", {Down(SDL_SCANCODE_A, 'a'), Other(), Text("b")}, {0x6230}},
+        {"key repeat",
+         {Down(SDL_SCANCODE_A, 'a'), Text("a"), Down(SDL_SCANCODE_A, 'a'), Text("a")},
+         {0x611E, 0x611E}},
+    };
+    for (const Case &c : cases) {
+        sdlwin::KeyPairer pairer;
+        std::deque<KeyCode> out;
+        for (const SDL_Event &e : c.events) sdlwin::FeedKeyEvent(pairer, e, out);
+        sdlwin::EndKeyBatch(pairer);
+        EXPECT_EQ(std::vector<KeyCode>(out.begin(), out.end()), c.keys) << c.name;
+    }
+}
+
+TEST(SdlKeys, AKeyWithoutItsTextInTheBatchTypedNothing) {
+    sdlwin::KeyPairer pairer;
+    std::deque<KeyCode> out;
+    sdlwin::FeedKeyEvent(pairer, Down(SDL_SCANCODE_A, 'a'), out);
+    sdlwin::EndKeyBatch(pairer);
+    sdlwin::FeedKeyEvent(pairer, Text("q"), out); // a later batch's text is its own
+    EXPECT_EQ(std::vector<KeyCode>(out.begin(), out.end()), std::vector<KeyCode>{0x7110});
+}
+
+TEST(SdlWindow, ScreenRectKeepsFourToThreeAndWholeRows) {
+    struct Size {
+        int w, h;
+        SDL_Rect want;
+    };
+    const Size sizes[] = {
+        {1067, 800, {0, 0, 1067, 800}},      // the first size: twice the rows
+        {1920, 1080, {426, 140, 1067, 800}}, // full HD: still twice, letterboxed
+        {2560, 1440, {480, 120, 1600, 1200}},
+        {1067, 1000, {0, 100, 1067, 800}}, // too narrow for three times
+        {800, 600, {133, 100, 533, 400}},
+        {640, 300, {120, 0, 400, 300}}, // smaller than the screen: fitted
+        {300, 600, {0, 187, 300, 225}},
+    };
+    for (const Size &s : sizes) {
+        SDL_Rect r = sdlwin::ScreenRect(s.w, s.h, 720, 400);
+        EXPECT_TRUE(r.x == s.want.x && r.y == s.want.y && r.w == s.want.w && r.h == s.want.h)
+            << s.w << "x" << s.h << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+}
+
+} // namespace

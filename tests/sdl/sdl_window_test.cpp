@@ -1,0 +1,252 @@
+// The window under SDL's offscreen driver: its pixels read back and held cell by cell against the
+// shared VGA drawing (colours, the ninth column, blink and cursor in both phases, both cell
+// widths), and a whole game played with keys pushed as SDL events, whose final screen must be
+// the one the scripted platform gives for the same seed and keys at the same ticks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/lifecycle.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/vga/vga_palette.h"
+#include "tests/sdl/screen_pixels.h"
+#include "ui/pictures.h"
+
+namespace {
+
+screenpx::Image WindowImage() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlwin::Renderer(), &w, &h);
+    screenpx::Image image{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h))};
+    SDL_RenderReadPixels(sdlwin::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, image.Pixels.data(), w * 4);
+    return image;
+}
+
+screenpx::Image ShownScreen() {
+    SDL_Rect r = sdlwin::ShownRect();
+    return screenpx::SampleScreen(WindowImage(), {r.x, r.y, r.w, r.h}, sdlwin::ScreenWidth());
+}
+
+void OpenWindow(bool nineDot) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    sdlwin::WindowOptions options;
+    options.NineDot = nineDot;
+    ASSERT_EQ(sdlwin::Open(options), "");
+    platform::SetTextMode();
+    platform::StartClock();
+}
+
+// Every colour as foreground on black and as background, blinking cells, and the line glyphs
+// whose ninth column repeats the eighth beside letters whose ninth column stays background.
+std::vector<Cell> Fixture() {
+    std::vector<Cell> cells(ScreenCells, MakeCell(' ', 0x07));
+    for (int i = 0; i < 16; ++i) {
+        cells[static_cast<std::size_t>(80 + i)] = MakeCell(0xDB, static_cast<std::uint8_t>(i));
+        cells[static_cast<std::size_t>(160 + i)] =
+            MakeCell('A', static_cast<std::uint8_t>((i & 7) << 4 | 0x0F));
+    }
+    const char *text = "Vilkkuu";
+    for (int i = 0; text[i] != 0; ++i)
+        cells[static_cast<std::size_t>(240 + i)] = MakeCell(static_cast<std::uint8_t>(text[i]), 0x8E);
+    for (int i = 0; i < 20; ++i) {
+        cells[static_cast<std::size_t>(320 + i)] = MakeCell(i % 2 == 0 ? 0xC4 : 0xCD, 0x1F);
+        cells[static_cast<std::size_t>(400 + i)] = MakeCell(i % 2 == 0 ? 0xB3 : 'M', 0x1F);
+    }
+    return cells;
+}
+
+struct FixtureFrames {
+    const Cell *cells = nullptr;
+    bool nineDot = true;
+    int frames = 0;
+    int bad = 0;
+    bool blink[2] = {false, false};
+    bool cursor[2] = {false, false};
+    std::string firstBad;
+};
+FixtureFrames Seen;
+
+void CheckFixtureFrame() {
+    vga::Phases phases = sdlwin::ShownPhases();
+    std::vector<int> bad =
+        screenpx::BadCells(ShownScreen(), screenpx::Expected(Seen.cells, Seen.nineDot, phases));
+    ++Seen.frames;
+    if (!bad.empty() && Seen.bad++ == 0) Seen.firstBad = "cell " + std::to_string(bad.front());
+    Seen.blink[phases.blinkOn ? 1 : 0] = true;
+    Seen.cursor[phases.cursorOn ? 1 : 0] = true;
+}
+
+TEST(SdlScreen, PixelsAreTheVgaDrawingInBothPhasesAndCellWidths) {
+    for (bool nineDot : {true, false}) {
+        SCOPED_TRACE(nineDot ? "9-dot" : "8-dot");
+        OpenWindow(nineDot);
+        std::vector<Cell> cells = Fixture();
+        Seen = FixtureFrames{};
+        Seen.cells = cells.data();
+        Seen.nineDot = nineDot;
+        sdlwin::SetFrameObserver(CheckFixtureFrame);
+        platform::Present(cells.data());
+        // 12 ticks, some 660 ms: more than one whole blink period of 32 frames (457 ms).
+        platform::Wait(platform::ElapsedTicks() + 12, false);
+        sdlwin::SetFrameObserver(nullptr);
+
+        EXPECT_EQ(sdlwin::ScreenWidth(), nineDot ? 720 : 640);
+        EXPECT_EQ(Seen.bad, 0) << Seen.firstBad;
+        EXPECT_TRUE(Seen.blink[0] && Seen.blink[1]) << "both blink phases";
+        EXPECT_TRUE(Seen.cursor[0] && Seen.cursor[1]) << "both cursor phases";
+        // A frame for each cursor toggle (every 8 frames of 70 Hz) and the first, no more.
+        EXPECT_LE(Seen.frames, 660 / 114 + 2);
+        EXPECT_GE(Seen.frames, 4);
+
+        screenpx::Image shown = ShownScreen();
+        int cw = sdlwin::ScreenWidth() / MaxScreenCols;
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(shown.At(i * cw + 3, 16 + 8), vga::Palette[static_cast<std::size_t>(i)])
+                << "colour " << i;
+        sdlwin::Close();
+    }
+}
+
+// The game: Space at the title, an unknown key on the main menu, Esc.
+struct GameRun {
+    int stage = 0;
+    bool titleMatched = false;
+    std::string bottomRow;
+    std::vector<std::pair<KeyCode, std::uint64_t>> keys; // what was pushed, at which tick
+    std::array<Cell, ScreenCells> last{};
+    int stillFrames = 0;
+};
+GameRun Played;
+
+void Push(SDL_Scancode scancode, SDL_Keycode sym, const char *text, KeyCode key) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.scancode = scancode;
+    down.key.keysym.sym = sym;
+    SDL_PushEvent(&down);
+    if (text != nullptr) {
+        SDL_Event typed{};
+        typed.type = SDL_TEXTINPUT;
+        std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+        SDL_PushEvent(&typed);
+    }
+    Played.keys.emplace_back(key, platform::ElapsedTicks());
+}
+
+bool CellsShow(const Cell *cells, std::string_view text) {
+    std::string chars;
+    for (int i = 0; i < ScreenCells; ++i) chars += static_cast<char>(CellChar(cells[i]));
+    return chars.find(text) != std::string::npos;
+}
+
+void PlayGameFrame() {
+    const Cell *cells = sdlwin::ShownCells();
+    if (Played.stage == 0 && std::equal(cells, cells + ScreenCells, TitlePicture.begin())) {
+        Played.titleMatched =
+            screenpx::BadCells(ShownScreen(), screenpx::Expected(cells, true, sdlwin::ShownPhases())).empty();
+        Push(SDL_SCANCODE_SPACE, ' ', " ", 0x2039);
+        Played.stage = 1;
+    } else if (Played.stage == 1 && CellsShow(cells, "Lopeta peli")) {
+        Push(SDL_SCANCODE_X, 'x', "x", 0x782D);
+        Played.stage = 2;
+    } else if (Played.stage == 2) {
+        std::string row = screenpx::RowText(ShownScreen(), 24);
+        if (row.starts_with("Tuntematon")) {
+            Played.bottomRow = row;
+            Push(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, nullptr, 0x1B01);
+            Played.stage = 3;
+        }
+    } else if (Played.stage == 3 && !CellsShow(cells, "Lopeta peli")) {
+        // The ending: once its text stands still (three frames, some 340 ms), a key ends it.
+        bool same = std::equal(cells, cells + ScreenCells, Played.last.begin());
+        Played.stillFrames = same ? Played.stillFrames + 1 : 0;
+        if (Played.stillFrames == 3) Push(SDL_SCANCODE_SPACE, ' ', " ", 0x2039);
+    }
+    std::copy(cells, cells + ScreenCells, Played.last.begin());
+}
+
+std::vector<Cell> ScriptedFinalScreen(std::uint64_t seed) {
+    std::string command = std::string(SCRIPTED_SCREEN) + " " + std::to_string(seed);
+    for (auto [key, tick] : Played.keys) {
+        char word[32];
+        std::snprintf(word, sizeof word, " %04X@%llu", key, static_cast<unsigned long long>(tick));
+        command += word;
+    }
+    std::vector<Cell> cells;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return cells;
+    unsigned value = 0;
+    while (std::fscanf(pipe, "%x", &value) == 1) cells.push_back(static_cast<Cell>(value));
+    pclose(pipe);
+    return cells;
+}
+
+TEST(SdlGame, SpaceThenAnUnknownKeyThenEscPlaysToTheLamerEnding) {
+    OpenWindow(true);
+    sdlwin::SetSeed(4242);
+    sdlwin::SetFrameObserver(PlayGameFrame);
+    EXPECT_EQ(RunGame(), 0);
+    sdlwin::SetFrameObserver(nullptr);
+
+    EXPECT_TRUE(Played.titleMatched);
+    EXPECT_EQ(Played.stage, 3);
+    EXPECT_EQ(Played.bottomRow, "Tuntematon avain 0x782D. Win95 virhe 089!");
+    EXPECT_EQ(EndingOf(Game), Ending::Lamer);
+
+    const Cell *final = sdlwin::ShownCells();
+    screenpx::Image shown = ShownScreen();
+    EXPECT_TRUE(screenpx::BadCells(shown, screenpx::Expected(final, true, sdlwin::ShownPhases())).empty());
+    EXPECT_NE(screenpx::RowText(shown, 2).find("Rahhaa...........: 500 markkaa"), std::string::npos);
+    EXPECT_NE(screenpx::RowText(shown, 5).find("Yleinen arvosana"), std::string::npos);
+
+    std::vector<Cell> expected = ScriptedFinalScreen(4242);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(ScreenCells));
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), final));
+    sdlwin::Close();
+}
+
+} // namespace
+
+namespace {
+
+void PushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = static_cast<Uint8>(id);
+    e.window.windowID = SDL_GetWindowID(sdlwin::Window());
+    SDL_PushEvent(&e);
+}
+
+// Minimized, the game's clock stands still and what is typed is forgotten; restored, the clock
+// goes on from where it stood.
+TEST(SdlWindow, MinimizingPausesTheClockAndDropsKeys) {
+    OpenWindow(true);
+    KeyQueue queue;
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    platform::PollKeys(queue);
+    std::uint64_t before = platform::ElapsedTicks();
+    Push(SDL_SCANCODE_A, 'a', "a", 0x611E);
+    SDL_Delay(300); // some 5 ticks of real time
+    platform::PollKeys(queue);
+    EXPECT_EQ(platform::ElapsedTicks(), before);
+    EXPECT_TRUE(queue.Empty());
+
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    platform::PollKeys(queue);
+    SDL_Delay(300);
+    std::uint64_t after = platform::ElapsedTicks();
+    EXPECT_GE(after, before + 4);
+    EXPECT_LE(after, before + 7);
+    Push(SDL_SCANCODE_A, 'a', "a", 0x611E);
+    platform::PollKeys(queue);
+    ASSERT_FALSE(queue.Empty());
+    EXPECT_EQ(queue.Take(), 0x611E);
+    sdlwin::Close();
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "tests/sdl/x11_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string_view>
+
+namespace x11 {
+
+struct Connection {
+    Display *X;
+};
+
+Connection *Connect(const char *display) {
+    Display *x = XOpenDisplay(display);
+    return x != nullptr ? new Connection{x} : nullptr;
+}
+
+void Disconnect(Connection *connection) {
+    if (connection == nullptr) return;
+    XCloseDisplay(connection->X);
+    delete connection;
+}
+
+Pixels Grab(Connection *connection, unsigned long window) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(connection->X, window, &a) == 0) return {};
+    XImage *image = XGetImage(connection->X, window, 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    Pixels out{a.width, a.height, std::vector<std::uint32_t>(static_cast<std::size_t>(a.width * a.height))};
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            out.Rgb[static_cast<std::size_t>(y * a.width + x)] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return out;
+}
+
+unsigned long FindWindow(Connection *connection, const char *name) {
+    Window root = DefaultRootWindow(connection->X), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(connection->X, root, &root, &parent, &children, &count) == 0) return 0;
+    unsigned long found = 0;
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char *title = nullptr;
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(connection->X, children[i], &a) != 0 && a.map_state == IsViewable &&
+            XFetchName(connection->X, children[i], &title) != 0 && title != nullptr) {
+            if (std::string_view(title) == name) found = children[i];
+            XFree(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    return found;
+}
+
+void SendClose(Connection *connection, unsigned long window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(connection->X, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(connection->X, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection->X, window, False, NoEventMask, &close);
+    XFlush(connection->X);
+}
+
+} // namespace x11

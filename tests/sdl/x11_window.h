@@ -1,0 +1,28 @@
+// The little the X tests need of Xlib, apart from the game's headers (Xlib has a KeyCode of its
+// own): a window's pixels as the server holds them, and the close a window manager sends.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace x11 {
+
+struct Connection;
+
+Connection *Connect(const char *display);
+void Disconnect(Connection *connection);
+
+struct Pixels {
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Rgb; // 0xRRGGBB, row by row
+};
+Pixels Grab(Connection *connection, unsigned long window);
+
+// The first mapped top-level window of this name, or 0.
+unsigned long FindWindow(Connection *connection, const char *name);
+
+// WM_DELETE_WINDOW, as a window manager's close button sends it.
+void SendClose(Connection *connection, unsigned long window);
+
+} // namespace x11

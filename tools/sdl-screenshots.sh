@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Takes the documentation's screenshots of the window build: doc/sdl-title.png, sdl-menu.png,
+# sdl-shop.png and one per ending (sdl-lamer.png, sdl-caught.png, sdl-master.png), from the real
+# zoltari-sdl in an Xvfb of its own, played with xdotool (tools/sdl_shots.cpp).
+#
+#   tools/sdl-screenshots.sh [OUTDIR]    (default: doc/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "${1:-$root/doc}")
+cd "$root"
+tools/deps.sh
+cmake --preset default -DZOLTARI_TESTS=ON >/dev/null
+cmake --build --preset default --target zoltari-sdl zoltari_sdl_shots >/dev/null
+mkdir -p "$out"
+exec build/zoltari_sdl_shots "$out"
