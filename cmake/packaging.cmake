@@ -20,6 +20,20 @@ add_custom_command(
 add_custom_target(zoltari_man_gz ALL DEPENDS ${ZOLTARI_MAN_GZ})
 install(TARGETS zoltari RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${ZOLTARI_MAN_GZ} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright DESTINATION share/doc/zoltari COMPONENT debian
+        EXCLUDE_FROM_ALL)
+
+# Debian wants a changelog beside the copyright in every package, gzipped.
+set(ZOLTARI_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(
+  OUTPUT ${ZOLTARI_CHANGELOG_GZ}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/debian/changelog ${CMAKE_BINARY_DIR}/doc/changelog
+  COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/doc/changelog
+  DEPENDS ${PROJECT_SOURCE_DIR}/doc/debian/changelog
+  VERBATIM)
+add_custom_target(zoltari_changelog_gz ALL DEPENDS ${ZOLTARI_CHANGELOG_GZ})
+install(FILES ${ZOLTARI_CHANGELOG_GZ} DESTINATION share/doc/zoltari COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The window build is a package of its own beside the terminal's, so each depends only on the
 # libraries it links (SDL2 or ncurses).
@@ -36,6 +50,9 @@ if(ZOLTARI_SDL_BUILT)
   add_custom_target(zoltari_sdl_man_gz ALL DEPENDS ${ZOLTARI_SDL_MAN_GZ})
   install(TARGETS zoltari-sdl RUNTIME DESTINATION games COMPONENT sdl EXCLUDE_FROM_ALL)
   install(FILES ${ZOLTARI_SDL_MAN_GZ} DESTINATION share/man/man6 COMPONENT sdl EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright-sdl DESTINATION share/doc/zoltari-sdl
+          RENAME copyright COMPONENT sdl EXCLUDE_FROM_ALL)
+  install(FILES ${ZOLTARI_CHANGELOG_GZ} DESTINATION share/doc/zoltari-sdl COMPONENT sdl EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/platform/sdl/zoltari-sdl.desktop DESTINATION share/applications
           COMPONENT sdl EXCLUDE_FROM_ALL)
   foreach(size IN LISTS ZOLTARI_ICON_SIZES)
@@ -54,13 +71,15 @@ set(CPACK_PACKAGE_NAME zoltari)
 # The game writes its version as 1.00; so does the package.
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PROJECT_VERSION_PATCH}")
 set(CPACK_PACKAGE_VENDOR "ZoLTaRi-CReW")
-set(CPACK_PACKAGE_CONTACT "ZoLTaRi-CReW")
+set(CPACK_PACKAGE_CONTACT "The zoltari developers <maintainers@users.noreply.c-seed-ba047ad2.example>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "satirical Finnish warez-dealing strategy game for the terminal")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri, from the 80 x 25 text screen of a\n"
        "1990s PC: buy a game from VivuDiri's shop, crack its copy protection, fix the\n"
        "bugs and sell or upload it, while the police close in. Needs a terminal of at\n"
        "least 80 x 25.")
+set(CPACK_COMPONENT_DEBIAN_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL debian)
