@@ -1,134 +1,82 @@
 #include "platform/terminal/key_decoder.h"
 
 #include <array>
-#include <string_view>
+
+#include "platform/common/pc_keyboard.h"
 
 namespace terminal {
 namespace {
 
 constexpr std::uint8_t Esc = 0x1B;
 
-constexpr KeyCode Make(std::uint8_t ch, std::uint8_t scan) { return static_cast<KeyCode>(ch << 8 | scan); }
-
-constexpr Decoded Key(KeyCode key, std::size_t length) { return {Decode::Key, length, key}; }
 constexpr Decoded Nothing(std::size_t length) { return {Decode::Nothing, length, 0}; }
 constexpr Decoded NeedMore{Decode::NeedMore, 0, 0};
 
-// The US layout: the n-th character of a row lies on the key with scan code FirstScan + n,
-// without Shift in Plain, with Shift in Shifted.
-struct KeyRow {
-    std::uint8_t FirstScan;
-    std::string_view Plain;
-    std::string_view Shifted;
+// A key as the PC keyboard would have it pressed: which key, with what held.
+struct Press {
+    std::uint8_t Scan; // 0: no key of the PC keyboard
+    pc::Modifiers Mods;
+    bool Grey;
 };
 
-constexpr std::array<KeyRow, 5> UsRows{{
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {0x39, " ", " "},
-}};
+constexpr Press NoPress{0, {}, false};
 
-constexpr std::array<std::uint8_t, 128> ScanOfAscii = [] {
-    std::array<std::uint8_t, 128> scans{};
-    for (const KeyRow &row : UsRows)
-        for (std::size_t i = 0; i < row.Plain.size(); ++i) {
-            auto scan = static_cast<std::uint8_t>(row.FirstScan + i);
-            scans[static_cast<std::uint8_t>(row.Plain[i])] = scan;
-            scans[static_cast<std::uint8_t>(row.Shifted[i])] = scan;
-        }
-    return scans;
-}();
+constexpr pc::Modifiers Ctrl{.Ctrl = true};
 
-constexpr bool EveryPrintableHasAKey() {
-    for (std::size_t c = 0x20; c < 0x7F; ++c)
-        if (ScanOfAscii[c] == 0) return false;
-    return true;
-}
-static_assert(EveryPrintableHasAKey());
-
-constexpr KeyCode Backspace = 0x080E;
-constexpr KeyCode Tab = 0x090F;
-constexpr KeyCode ShiftTab = 0x000F;
-constexpr KeyCode Enter = 0x0D1C;
-
-constexpr KeyCode Home = 0x0047, Up = 0x0048, PgUp = 0x0049, Left = 0x004B, Right = 0x004D;
-constexpr KeyCode End = 0x004F, Down = 0x0050, PgDn = 0x0051, Insert = 0x0052, Delete = 0x0053;
-
-constexpr std::uint8_t F1Scan = 0x3B, ShiftF1Scan = 0x54, CtrlF1Scan = 0x5E, AltF1Scan = 0x68;
-
-// The keypad in application mode: ESC O p .. ESC O y are the digits 0 to 9.
-constexpr std::array<KeyCode, 10> KeypadDigits{0x3052, 0x314F, 0x3250, 0x3351, 0x344B,
-                                               0x354C, 0x364D, 0x3747, 0x3848, 0x3949};
-
-// The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8) as a bit set.
-struct Mods {
-    bool Shift, Alt, Ctrl;
-};
-
-constexpr Mods ModsOf(int param) {
-    int m = (param >= 1 && param <= 16) ? param - 1 : 0;
-    return {(m & 1) != 0, (m & 10) != 0, (m & 4) != 0};
+// The BIOS's word for the press, or nothing for a press that service 00h discards.
+Decoded Give(Press p, std::size_t length) {
+    KeyCode key = pc::BiosKey(p.Scan, p.Mods, p.Grey);
+    return key != 0 ? Decoded{Decode::Key, length, key} : Nothing(length);
 }
 
-// F1 to F10 (index 0 to 9); the BIOS reports Alt over Ctrl over Shift.
-constexpr KeyCode FunctionKey(int index, Mods mods) {
-    std::uint8_t first = mods.Alt ? AltF1Scan : mods.Ctrl ? CtrlF1Scan : mods.Shift ? ShiftF1Scan : F1Scan;
-    return Make(0, static_cast<std::uint8_t>(first + index));
+Press WithAlt(Press p) {
+    p.Mods.Alt = true;
+    return p;
 }
 
-constexpr KeyCode AsciiKey(std::uint8_t c) { return Make(c, ScanOfAscii[c]); }
+std::uint8_t UsScan(char c) { return pc::UsKeyOfChar(static_cast<unsigned char>(c)).Scan; }
 
-// Bytes 0x00 to 0x7F on their own.
-Decoded DecodeAscii(std::uint8_t c) {
+// Bytes 0x00 to 0x7F on their own. The game runs with ICRNL off, so the Enter key's CR and
+// Ctrl-J's LF are apart; Backspace sends DEL or BS, so Ctrl-Backspace and Ctrl-H are Backspace.
+Press PressOfByte(std::uint8_t c) {
     switch (c) {
+    case 0x00:
+        return {pc::scan::Digit2, Ctrl, false}; // Ctrl-2, and Ctrl-Space and Ctrl-@ in most terminals
     case 0x08:
     case 0x7F:
-        return Key(Backspace, 1);
+        return {pc::scan::Backspace, {}, false};
     case 0x09:
-        return Key(Tab, 1);
-    case 0x0A: // a line feed from the terminal is its Enter key (Ctrl-J cannot be told from it)
+        return {pc::scan::Tab, {}, false};
     case 0x0D:
-        return Key(Enter, 1);
+        return {pc::scan::Enter, {}, false};
     case 0x1C:
-        return Key(Make(c, ScanOfAscii['\\']), 1);
+        return {UsScan('\\'), Ctrl, false};
     case 0x1D:
-        return Key(Make(c, ScanOfAscii[']']), 1);
+        return {UsScan(']'), Ctrl, false};
     case 0x1E:
-        return Key(Make(c, ScanOfAscii['6']), 1);
+        return {UsScan('6'), Ctrl, false};
     case 0x1F:
-        return Key(Make(c, ScanOfAscii['-']), 1);
+        return {UsScan('-'), Ctrl, false};
     default:
         break;
     }
-    if (c >= 0x01 && c <= 0x1A) return Key(Make(c, ScanOfAscii['a' + c - 1]), 1);
-    if (c >= 0x20 && c < 0x7F) return Key(AsciiKey(c), 1);
-    return Nothing(1);
-}
-
-// The Finnish letters of a Finnish keyboard, as code page 437 characters on their US keys.
-Decoded FinnishLetter(char32_t cp, std::size_t length) {
-    switch (cp) {
-    case U'ä':
-        return Key(0x8428, length);
-    case U'Ä':
-        return Key(0x8E28, length);
-    case U'ö':
-        return Key(0x9427, length);
-    case U'Ö':
-        return Key(0x9927, length);
-    case U'å':
-        return Key(0x861A, length);
-    case U'Å':
-        return Key(0x8F1A, length);
-    default:
-        return Nothing(length);
+    if (c >= 0x01 && c <= 0x1A) return {UsScan(static_cast<char>('a' + c - 1)), Ctrl, false};
+    if (c >= 0x20 && c < 0x7F) {
+        pc::UsKey k = pc::UsKeyOfChar(c);
+        return {k.Scan, {.Shift = k.Shift}, false};
     }
+    return NoPress;
 }
 
-// One UTF-8 character; invalid bytes are dropped one at a time up to the first that breaks it.
-Decoded DecodeUtf8(std::span<const std::uint8_t> bytes, bool settled) {
+// One UTF-8 character: its code point, or nothing for invalid bytes, which are dropped one at
+// a time up to the first that breaks the character.
+struct Utf8 {
+    Decode Result; // Key for a whole character
+    std::size_t Length;
+    char32_t CodePoint;
+};
+
+Utf8 ReadUtf8(std::span<const std::uint8_t> bytes, bool settled) {
     std::uint8_t b0 = bytes[0];
     std::size_t length;
     std::uint8_t lo = 0x80, hi = 0xBF; // the second byte's range, narrower after some leads
@@ -143,20 +91,30 @@ Decoded DecodeUtf8(std::span<const std::uint8_t> bytes, bool settled) {
         if (b0 == 0xF0) lo = 0x90; // overlong
         if (b0 == 0xF4) hi = 0x8F; // beyond U+10FFFF
     } else {
-        return Nothing(1);
+        return {Decode::Nothing, 1, 0};
     }
     char32_t cp = b0 & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
-        if (k >= bytes.size()) return settled ? Nothing(k) : NeedMore;
+        if (k >= bytes.size()) return {settled ? Decode::Nothing : Decode::NeedMore, k, 0};
         std::uint8_t c = bytes[k];
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return Nothing(k);
+        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return {Decode::Nothing, k, 0};
         cp = cp << 6 | (c & 0x3F);
     }
-    return FinnishLetter(cp, length);
+    return {Decode::Key, length, cp};
 }
 
-Decoded DecodeNonEscape(std::span<const std::uint8_t> bytes, bool settled) {
-    return bytes[0] < 0x80 ? DecodeAscii(bytes[0]) : DecodeUtf8(bytes, settled);
+// A key that is no Esc sequence: one byte, or one UTF-8 character (of which the game takes
+// the Finnish letters). `alt` when an Esc came before it.
+Decoded DecodePlain(std::span<const std::uint8_t> bytes, bool settled, bool alt, std::size_t before) {
+    if (bytes[0] < 0x80) {
+        Press p = PressOfByte(bytes[0]);
+        return Give(alt ? WithAlt(p) : p, before + 1);
+    }
+    Utf8 u = ReadUtf8(bytes, settled);
+    if (u.Result == Decode::NeedMore) return NeedMore;
+    KeyCode key =
+        u.Result == Decode::Key && !alt ? pc::FinnishLetter(u.CodePoint) : 0; // Alt-ä is service 10h's
+    return key != 0 ? Decoded{Decode::Key, before + u.Length, key} : Nothing(before + u.Length);
 }
 
 // A control sequence after its introducer: parameter bytes, intermediate bytes, a final byte.
@@ -208,165 +166,210 @@ Scan ScanSequence(std::span<const std::uint8_t> bytes, std::size_t start, Sequen
     return Scan::Unfinished;
 }
 
-// The cursor and editing keys by the final letter of ESC [ x or ESC O x (rxvt sends a b c d
-// for modified arrows). The key table has no modified forms of these: Ctrl-Up is Up.
-KeyCode CursorKey(std::uint8_t final) {
+// The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8); Meta is the PC's Alt.
+pc::Modifiers ModsOf(int param) {
+    int m = (param >= 1 && param <= 16) ? param - 1 : 0;
+    return {.Shift = (m & 1) != 0, .Ctrl = (m & 4) != 0, .Alt = (m & 10) != 0};
+}
+
+Press FunctionKey(int index, pc::Modifiers mods) {
+    if (index < 0 || index > 11) return NoPress;
+    auto scan = static_cast<std::uint8_t>(index < 10 ? pc::scan::F1 + index : pc::scan::F11 + index - 10);
+    return {scan, mods, false};
+}
+
+Press Grey(std::uint8_t scan, pc::Modifiers mods) { return {scan, mods, true}; }
+
+// The cursor keys by the final letter of CSI x or SS3 x; E (and the console's G) is the
+// keypad's 5 with Num Lock off.
+Press CursorKey(std::uint8_t final, pc::Modifiers mods) {
     switch (final) {
     case 'A':
-    case 'a':
-        return Up;
+        return Grey(pc::scan::Up, mods);
     case 'B':
-    case 'b':
-        return Down;
+        return Grey(pc::scan::Down, mods);
     case 'C':
-    case 'c':
-        return Right;
+        return Grey(pc::scan::Right, mods);
     case 'D':
-    case 'd':
-        return Left;
+        return Grey(pc::scan::Left, mods);
     case 'H':
-        return Home;
+        return Grey(pc::scan::Home, mods);
     case 'F':
-        return End;
+        return Grey(pc::scan::End, mods);
+    case 'E':
+    case 'G':
+        return {pc::scan::Keypad5, mods, false};
     default:
-        return 0;
+        return NoPress;
     }
 }
 
-// ESC [ n ~ and rxvt's ESC [ n ^ (Ctrl), ESC [ n $ (Shift), ESC [ n @ (Ctrl-Shift).
-KeyCode NumberedKey(int number, Mods mods) {
+// rxvt's modified arrows: CSI a .. d with Shift, SS3 a .. d with Ctrl.
+Press RxvtArrow(std::uint8_t final, pc::Modifiers mods) {
+    return CursorKey(static_cast<std::uint8_t>(final - 'a' + 'A'), mods);
+}
+
+// CSI n ~ and rxvt's CSI n ^ (Ctrl), CSI n $ (Shift), CSI n @ (Ctrl-Shift).
+Press NumberedKey(int number, pc::Modifiers mods, TermFlavour flavour) {
     switch (number) {
     case 1:
     case 7:
-        return Home;
+        return Grey(pc::scan::Home, mods);
     case 2:
-        return Insert;
+        return Grey(pc::scan::Insert, mods);
     case 3:
-        return Delete;
+        return Grey(pc::scan::Delete, mods);
     case 4:
     case 8:
-        return End;
+        return Grey(pc::scan::End, mods);
     case 5:
-        return PgUp;
+        return Grey(pc::scan::PgUp, mods);
     case 6:
-        return PgDn;
+        return Grey(pc::scan::PgDn, mods);
     default:
         break;
     }
     if (number >= 11 && number <= 15) return FunctionKey(number - 11, mods);
     if (number >= 17 && number <= 21) return FunctionKey(number - 12, mods);
-    return 0;
+    if (number == 23 || number == 24) return FunctionKey(number - 13, mods); // also rxvt's Shift-F1, F2
+    if (flavour == TermFlavour::Xterm) return NoPress;
+    // Shift-F3 to Shift-F10, numbered as F13 to F20 are: 25 26, 28 29, 31 to 34.
+    mods.Shift = true;
+    if (number == 25 || number == 26) return FunctionKey(number - 23, mods);
+    if (number == 28 || number == 29) return FunctionKey(number - 24, mods);
+    if (number >= 31 && number <= 34) return FunctionKey(number - 25, mods);
+    return NoPress;
 }
 
-KeyCode CsiKey(const Sequence &seq) {
+Press CsiKey(const Sequence &seq, TermFlavour flavour) {
     int first = seq.Param[0];
-    Mods mods = ModsOf(seq.Param[1]);
-    bool noNumber = first < 0 || first == 1; // xterm writes ESC [ 1 ; 5 A for a modified key
+    pc::Modifiers mods = ModsOf(seq.Param[1]);
+    bool noNumber = first < 0 || first == 1; // xterm writes CSI 1 ; 5 A for a modified key
     switch (seq.Final) {
     case 'Z':
-        return ShiftTab;
+        return first < 0 ? Press{pc::scan::Tab, {.Shift = true}, false} : NoPress;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-        return noNumber ? FunctionKey(seq.Final - 'P', mods) : 0;
+        return noNumber ? FunctionKey(seq.Final - 'P', mods) : NoPress;
     case '~':
-        return NumberedKey(first, mods);
+        return NumberedKey(first, mods, flavour);
     case '^':
-        return NumberedKey(first, {mods.Shift, mods.Alt, true});
+        mods.Ctrl = true;
+        return NumberedKey(first, mods, flavour);
     case '$':
-        return NumberedKey(first, {true, mods.Alt, mods.Ctrl});
+        mods.Shift = true;
+        return NumberedKey(first, mods, flavour);
     case '@':
-        return NumberedKey(first, {true, mods.Alt, true});
+        mods.Ctrl = mods.Shift = true;
+        return NumberedKey(first, mods, flavour);
     default:
-        return noNumber ? CursorKey(seq.Final) : 0;
+        break;
     }
+    if (seq.Final >= 'a' && seq.Final <= 'd')
+        return first < 0 ? RxvtArrow(seq.Final, {.Shift = true}) : NoPress;
+    return noNumber ? CursorKey(seq.Final, mods) : NoPress;
 }
 
-KeyCode Ss3Key(const Sequence &seq) {
-    // ESC O 5 P (older xterms) or ESC O 1 ; 5 P: the last number is the modifier.
-    Mods mods = ModsOf(seq.Param[1] >= 0 ? seq.Param[1] : seq.Param[0]);
+// The keypad in application mode: SS3 p .. SS3 y are the keys 0 to 9. Num Lock cannot be seen
+// there (rxvt sends the same with it off), so they are the digits, as with Num Lock on.
+Press Ss3Key(const Sequence &seq) {
+    // SS3 5 P (older xterms) or SS3 1 ; 5 P: the last number is the modifier.
+    pc::Modifiers mods = ModsOf(seq.Param[1] >= 0 ? seq.Param[1] : seq.Param[0]);
     std::uint8_t f = seq.Final;
-    if (f >= 'p' && f <= 'y') return KeypadDigits[f - 'p'];
+    if (f >= 'p' && f <= 'y') {
+        mods.NumLock = true;
+        return {pc::scan::KeypadDigits[f - 'p'], mods, false};
+    }
     if (f >= 'P' && f <= 'S') return FunctionKey(f - 'P', mods);
     switch (f) {
     case 'M':
-        return Enter; // keypad Enter
+        return Grey(pc::scan::Enter, mods);
     case 'j':
-        return 0x2A37; // keypad *
+        return {pc::scan::KeypadStar, mods, false};
     case 'k':
-        return 0x2B4E; // keypad +
+        return {pc::scan::KeypadPlus, mods, false};
     case 'l':
-        return AsciiKey(','); // the VT keypad's comma: the PC keypad has none
+        return {UsScan(','), mods, false}; // the VT keypad's comma: the PC keypad has none
     case 'm':
-        return 0x2D4A; // keypad -
+        return {pc::scan::KeypadMinus, mods, false};
     case 'n':
-        return 0x2E53; // keypad .
+        mods.NumLock = true;
+        return {pc::scan::Delete, mods, false}; // the keypad's point
     case 'o':
-        return 0x2F35; // keypad /, reported like the main-row one
+        return Grey(pc::scan::Slash, mods);
     default:
-        return CursorKey(f);
+        break;
     }
+    if (f >= 'a' && f <= 'd') {
+        mods.Ctrl = true;
+        return RxvtArrow(f, mods);
+    }
+    return CursorKey(f, mods);
 }
 
-// ESC [ ... or ESC O ...
-Decoded DecodeSequence(std::span<const std::uint8_t> bytes, bool settled) {
+// CSI ... or SS3 ..., at `bytes[0]` the Esc; `alt` when another Esc came before.
+Decoded DecodeSequence(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour, bool alt,
+                       std::size_t before) {
     bool csi = bytes[1] == '[';
-    if (!csi && bytes.size() == 2) return settled ? Key(Make(0, ScanOfAscii['o']), 2) : NeedMore; // Alt-O
+    if (!csi && bytes.size() == 2) { // Alt-O, or SS3 to come
+        if (!settled) return NeedMore;
+        return alt ? Nothing(before + 2) : Give({UsScan('o'), {.Alt = true}, false}, 2);
+    }
     Sequence seq;
     switch (ScanSequence(bytes, 2, seq)) {
     case Scan::Unfinished:
-        return settled ? Nothing(seq.Length) : NeedMore;
+        return settled ? Nothing(before + seq.Length) : NeedMore;
     case Scan::Broken:
-        return Nothing(seq.Length);
+        return Nothing(before + seq.Length);
     case Scan::Done:
         break;
     }
+    Press p = NoPress;
+    std::size_t length = seq.Length;
     if (csi && seq.Final == '[' && seq.Length == 3) {
-        // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-        if (bytes.size() == 3) return settled ? Nothing(3) : NeedMore;
+        // The Linux console's F1 to F5: CSI [ A to CSI [ E.
+        if (bytes.size() == 3) return settled ? Nothing(before + 3) : NeedMore;
         std::uint8_t c = bytes[3];
-        if (c >= 'A' && c <= 'E') return Key(FunctionKey(c - 'A', {}), 4);
-        return Nothing(c >= 0x40 && c <= 0x7E ? 4 : 3);
+        if (c >= 'A' && c <= 'E') p = FunctionKey(c - 'A', {});
+        length = c >= 0x40 && c <= 0x7E ? 4 : 3;
+    } else if (seq.Plain) {
+        p = csi ? CsiKey(seq, flavour) : Ss3Key(seq);
     }
-    KeyCode key = seq.Plain ? (csi ? CsiKey(seq) : Ss3Key(seq)) : 0;
-    return key != 0 ? Key(key, seq.Length) : Nothing(seq.Length);
+    return Give(alt ? WithAlt(p) : p, before + length);
 }
 
-Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled) {
-    if (bytes.size() == 1) return settled ? Key(KeyEsc, 1) : NeedMore;
+Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour) {
+    if (bytes.size() == 1)
+        return settled ? Decoded{Decode::Key, 1, pc::BiosKey(pc::scan::Esc, {}, false)} : NeedMore;
     std::uint8_t b1 = bytes[1];
-    if (b1 == '[' || b1 == 'O') return DecodeSequence(bytes, settled);
+    if (b1 == '[' || b1 == 'O') return DecodeSequence(bytes, settled, flavour, false, 0);
     if (b1 == Esc) {
         // ESC ESC [ ... is Alt with a special key (rxvt, meta-sends-escape); otherwise the
         // first ESC was an Esc key of its own.
-        if (bytes.size() == 2) return settled ? Key(KeyEsc, 1) : NeedMore;
-        if (bytes[2] != '[' && bytes[2] != 'O') return Key(KeyEsc, 1);
-        Decoded inner = DecodeSequence(bytes.subspan(1), settled);
+        if (bytes.size() == 2) return settled ? DecodeEscape(bytes.first(1), true, flavour) : NeedMore;
+        if (bytes[2] != '[' && bytes[2] != 'O') return DecodeEscape(bytes.first(1), true, flavour);
+        Decoded inner = DecodeSequence(bytes.subspan(1), settled, flavour, true, 1);
         // The inner sequence's own limit starts one byte later: the whole is held to it too.
-        if (inner.Result == Decode::NeedMore)
-            return bytes.size() <= MaxSequence ? NeedMore : Nothing(bytes.size());
-        KeyCode k = inner.Key;
-        if (inner.Result == Decode::Key && k >= Make(0, F1Scan) && k < Make(0, F1Scan + 10))
-            return Key(static_cast<KeyCode>(k - F1Scan + AltF1Scan), inner.Length + 1);
-        if (inner.Result == Decode::Key && k >= Home && k <= Delete) return Key(k, inner.Length + 1);
-        return Nothing(inner.Length + 1);
+        if (inner.Result == Decode::NeedMore && bytes.size() > MaxSequence) return Nothing(bytes.size());
+        return inner;
     }
-    // Alt with an ordinary key: ESC then the key's own bytes. The BIOS has Alt forms for the
-    // letters, whatever the Shift state.
-    Decoded inner = DecodeNonEscape(bytes.subspan(1), settled);
-    if (inner.Result == Decode::NeedMore) return NeedMore;
-    auto ch = static_cast<std::uint8_t>(inner.Key >> 8);
-    bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-    if (inner.Result == Decode::Key && letter) return Key(Make(0, ScanOfAscii[ch]), inner.Length + 1);
-    return Nothing(inner.Length + 1);
+    // Alt with an ordinary key: ESC then the key's own bytes.
+    return DecodePlain(bytes.subspan(1), settled, true, 1);
 }
 
 } // namespace
 
-Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled) {
+TermFlavour FlavourOfTerm(std::string_view term) {
+    if (term.starts_with("rxvt")) return TermFlavour::Rxvt;
+    if (term.starts_with("linux")) return TermFlavour::Linux;
+    return TermFlavour::Xterm;
+}
+
+Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour) {
     if (bytes.empty()) return NeedMore;
-    return bytes[0] == Esc ? DecodeEscape(bytes, settled) : DecodeNonEscape(bytes, settled);
+    return bytes[0] == Esc ? DecodeEscape(bytes, settled, flavour) : DecodePlain(bytes, settled, false, 0);
 }
 
 } // namespace terminal

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "screen/keyboard.h"
 
@@ -26,9 +27,33 @@ struct Decoded {
 // of more than this many bytes never fills up with an unfinished sequence.
 inline constexpr std::size_t MaxSequence = 32;
 
+// The terminal's own forms where terminals disagree. All flavours read every form that means one
+// thing wherever it comes from (rxvt's ^ $ @ suffixes, xterm's CSI 1;5D, the Linux console's
+// CSI [ A), so a terminal inside tmux or screen still gets its keys.
+enum class TermFlavour : std::uint8_t {
+    Xterm, // xterm and its followers: CSI 25~ to 34~ are F13 to F20, keys the PC has not
+    Rxvt,  // rxvt and rxvt-unicode: Shift adds ten to the F-key's number (Shift-F3 CSI 25~)
+    Linux, // the Linux console: the same numbering for Shift-F3 to Shift-F10 as rxvt
+};
+
+// The flavour by the TERM variable; anything not known to be otherwise is xterm-like.
+TermFlavour FlavourOfTerm(std::string_view term);
+
 // Decodes the first key in `bytes` (not empty). `settled` says no more bytes follow at once
 // (the escape delay has passed since the last ones came): a lone Esc is then the Esc key and
 // any other unfinished sequence is dropped, so with `settled` the answer is never NeedMore.
-Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled);
+// A key that the BIOS's service 00h discards (F11, Ctrl-Up, Alt-Home ...) comes as Nothing.
+Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled,
+                  TermFlavour flavour = TermFlavour::Xterm);
+
+// xterm's modes for the keys, to send when the game starts (the first of each pair) and when
+// it leaves the terminal (the second, xterm's default). With Num Lock's special handling off,
+// the keypad in application mode sends ESC O p to ESC O y even with Num Lock on, so its digits
+// are told from the main row's; with Meta sending Esc, Alt-X comes as ESC x, not as a
+// character with the eighth bit set.
+inline constexpr std::string_view NumLockHandlingOff = "\x1b[?1035l";
+inline constexpr std::string_view NumLockHandlingOn = "\x1b[?1035h";
+inline constexpr std::string_view MetaSendsEscapeOn = "\x1b[?1036h";
+inline constexpr std::string_view MetaSendsEscapeOff = "\x1b[?1036l";
 
 } // namespace terminal

@@ -26,6 +26,7 @@ add_library(zoltari_terminal_parts OBJECT
   platform/terminal/key_decoder.cpp
   platform/terminal/cell_style.cpp
   platform/terminal/terminal_text.cpp
+  platform/common/pc_keyboard.cpp
 )
 target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core ${ZOLTARI_CURSES})
 
@@ -43,6 +44,7 @@ if(ZOLTARI_TESTS)
   add_executable(zoltari_terminal_tests
     tests/terminal/key_decoder_test.cpp
     tests/terminal/cell_style_test.cpp
+    tests/common/pc_keyboard_test.cpp
   )
   target_link_libraries(zoltari_terminal_tests PRIVATE zoltari_terminal GTest::gtest_main)
   gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)

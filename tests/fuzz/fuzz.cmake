@@ -20,8 +20,8 @@ if(ZOLTARI_FUZZ_CXX)
     OUTPUT ${ZOLTARI_FUZZ_BIN}
     COMMAND ${ZOLTARI_FUZZ_CXX} ${ZOLTARI_FUZZ_FLAGS} -I${CMAKE_SOURCE_DIR} -MD -MF ${ZOLTARI_FUZZ_BIN}.d
             ${CMAKE_SOURCE_DIR}/tests/fuzz/key_decoder_fuzz.cpp ${CMAKE_SOURCE_DIR}/platform/terminal/key_decoder.cpp
-            -o ${ZOLTARI_FUZZ_BIN}
-    DEPENDS tests/fuzz/key_decoder_fuzz.cpp platform/terminal/key_decoder.cpp
+            ${CMAKE_SOURCE_DIR}/platform/common/pc_keyboard.cpp -o ${ZOLTARI_FUZZ_BIN}
+    DEPENDS tests/fuzz/key_decoder_fuzz.cpp platform/terminal/key_decoder.cpp platform/common/pc_keyboard.cpp
     DEPFILE ${ZOLTARI_FUZZ_BIN}.d
     COMMENT "Building the key decoder's fuzz target with clang"
     VERBATIM)

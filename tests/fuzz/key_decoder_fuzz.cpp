@@ -2,7 +2,7 @@
 // keys or nothing, never a crash, a hang or a read past the bytes given. The input is decoded
 // three ways, as the platform can meet it: all at once, with the escape delay passed after every
 // byte, and in pieces through a buffer like the platform's, read in chunks while a slow game
-// takes the keys.
+// takes the keys; each input as from one of the terminal flavours.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,11 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
+terminal::TermFlavour Flavour = terminal::TermFlavour::Xterm; // this input's
+
 [[noreturn]] void Broken(const char *what, Bytes bytes, bool settled) {
-    std::fprintf(stderr, "key decoder: %s (settled %d) on", what, settled ? 1 : 0);
+    std::fprintf(stderr, "key decoder: %s (settled %d, flavour %d) on", what, settled ? 1 : 0,
+                 static_cast<int>(Flavour));
     for (std::uint8_t b : bytes) std::fprintf(stderr, " %02X", b);
     std::fputc('\n', stderr);
     std::abort();
@@ -29,7 +32,7 @@ using Bytes = std::span<const std::uint8_t>;
 // buffer ends (libFuzzer's input, or a copy made to measure), so that AddressSanitizer sees any
 // read beyond the bytes.
 terminal::Decoded Checked(Bytes bytes, bool settled) {
-    terminal::Decoded d = terminal::DecodeKey(bytes, settled);
+    terminal::Decoded d = terminal::DecodeKey(bytes, settled, Flavour);
     switch (d.Result) {
     case terminal::Decode::Key:
         if (d.Key == 0) Broken("a key of code 0", bytes, settled);
@@ -44,13 +47,14 @@ terminal::Decoded Checked(Bytes bytes, bool settled) {
         if (bytes.size() > terminal::MaxSequence) Broken("waits past the longest sequence", bytes, settled);
         // A possible prefix: once the delay passes it goes whole, or an Esc key of its own
         // comes off the front and the rest is again a prefix.
-        terminal::Decoded late = terminal::DecodeKey(bytes, true);
+        terminal::Decoded late = terminal::DecodeKey(bytes, true, Flavour);
         if (late.Result == terminal::Decode::NeedMore || late.Length < 1 || late.Length > bytes.size())
             Broken("a prefix that the delay does not settle", bytes, settled);
         if (late.Length < bytes.size()) {
             if (late.Result != terminal::Decode::Key || late.Key != KeyEsc)
                 Broken("a prefix that is not one sequence", bytes, settled);
-            if (terminal::DecodeKey(bytes.subspan(late.Length), false).Result != terminal::Decode::NeedMore)
+            if (terminal::DecodeKey(bytes.subspan(late.Length), false, Flavour).Result !=
+                terminal::Decode::NeedMore)
                 Broken("a prefix whose rest does not wait", bytes, settled);
         }
         break;
@@ -132,10 +136,11 @@ std::vector<KeyCode> DecodeInPieces(Bytes input, std::uint64_t seed, bool delays
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     Bytes input(data, size);
-    std::vector<KeyCode> whole = DecodeWhole(input);
-    DecodeSettled(input);
     std::uint64_t seed = size;
     for (std::uint8_t b : input) seed = seed * 31 + b;
+    Flavour = static_cast<terminal::TermFlavour>(seed % 3); // Xterm, Rxvt, Linux
+    std::vector<KeyCode> whole = DecodeWhole(input);
+    DecodeSettled(input);
     // Without a delay between the pieces, how the bytes are cut up changes nothing.
     if (DecodeInPieces(input, seed, false) != whole) Broken("pieces decode differently", input, false);
     DecodeInPieces(input, seed, true);
