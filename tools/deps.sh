@@ -5,8 +5,9 @@ set -euo pipefail
 
 # clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
-# (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux)
+# (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from;
+# emscripten builds the web page, chromium (headless) and nodejs/npm (playwright-core) test it.
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev ncurses-term console-setup-linux emscripten chromium nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
