@@ -46,10 +46,23 @@
     kept += record + '\n';
     try { localStorage.setItem(ScoreStore, kept); } catch (e) { /* as above */ }
     document.getElementById('scores').textContent =
-      Module.ccall('web_score_table', 'string', ['string'], [kept]);
+      withString(kept, (text) => UTF8ToString(Module._web_score_table(text)));
     document.getElementById('after').hidden = false;
     Module.webOver = true;
   };
+
+  // Calls go straight to the exports: ccall takes a call made while the game is suspended in a
+  // wait for an asynchronous one. Strings go through the wasm's heap.
+  function withString(text, call) {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = Module._malloc(size);
+    try {
+      stringToUTF8(text, pointer, size);
+      return call(pointer);
+    } finally {
+      Module._free(pointer);
+    }
+  }
 
   // One character, or 0 for a named key (Enter, F1, Dead ...).
   function codepointOf(key) {
@@ -65,8 +78,7 @@
 
   function press(code, key, modifiers) {
     if (!running) return 0;
-    const taken = Module.ccall('web_key', 'number', ['string', 'number', 'number'],
-                              [code, codepointOf(key), modifiers]);
+    const taken = withString(code, (name) => Module._web_key(name, codepointOf(key), modifiers));
     if (taken !== 0 && wake !== null && wakeOnKey) wake();
     return taken;
   }
@@ -108,14 +120,16 @@
   Module.webTest = {
     cells: () => Array.from(HEAPU16.subarray(Module._web_cells() >> 1, (Module._web_cells() >> 1) + 2000)),
     ticks: () => Module._web_ticks(),
-    keyAt: (code, key, modifiers, tick) =>
-      Module.ccall('web_key_at', 'number', ['string', 'number', 'number', 'number'],
-                   [code, codepointOf(key), modifiers, tick]),
+    keyAt: (code, key, modifiers, tick) => {
+      const taken = withString(code, (name) => Module._web_key_at(name, codepointOf(key), modifiers, tick));
+      if (wake !== null && wakeOnKey) wake(); // the wait's deadline may now be this key's
+      return taken;
+    },
   };
 
   Module.onRuntimeInitialized = () => {
     const seed = new URLSearchParams(location.search).get('seed');
-    if (seed !== null && Module.ccall('web_set_seed', 'number', ['string'], [seed]) === 0) {
+    if (seed !== null && withString(seed, (text) => Module._web_set_seed(text)) === 0) {
       // A replay that silently became another game would be worse than none.
       document.getElementById('message').textContent =
         `?seed=${seed} is not a whole number from 0 to 18446744073709551615`;

@@ -13,9 +13,10 @@ set_target_properties(zoltari_web PROPERTIES OUTPUT_NAME zoltari SUFFIX .js RUNT
                                              LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/glue.js)
 target_link_options(zoltari_web PRIVATE
   -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sFILESYSTEM=0 -sINITIAL_MEMORY=16777216
-  -sEXPORTED_FUNCTIONS=_main,_web_set_seed,_web_key,_web_key_at,_web_visibility,_web_redraw,_web_cells,_web_ticks,_web_score_table
-  -sEXPORTED_RUNTIME_METHODS=ccall,callMain
+  -sENVIRONMENT=web -sFILESYSTEM=0 -sINITIAL_MEMORY=16777216 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0
+  -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_web_set_seed,_web_key,_web_key_at,_web_visibility,_web_redraw,_web_cells,_web_ticks,_web_score_table
+  -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   --pre-js ${PROJECT_SOURCE_DIR}/platform/web/glue.js)
 
 add_custom_command(TARGET zoltari_web POST_BUILD
