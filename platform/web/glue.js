@@ -5,7 +5,7 @@
   const Rows = 400; // vga::ScreenHeight
   const ScoreStore = 'zoltari.scores';
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
   let running = false;
   let wake = null;
