@@ -46,7 +46,7 @@ struct TimedKey {
 
 tickclock::Clock GameClock;
 std::deque<KeyCode> Pending;
-std::deque<TimedKey> Timed; // keys a test gave for given ticks, in order
+std::deque<TimedKey> Timed; // keys given for ticks of the game clock, in tick order
 std::array<Cell, ScreenCells> Shown{};
 std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(vga::ScreenHeight) * 720);
 vga::ScreenState Drawn;
@@ -208,11 +208,17 @@ EMSCRIPTEN_KEEPALIVE int web_key(const char *code, int codepoint, int modifiers)
     return key;
 }
 
-// A key that arrives once the game clock reaches `tick`, for replaying a game; the ticks given
-// must not go down.
+// A key that arrives once the game clock reaches `tick`, for replaying a game.
 EMSCRIPTEN_KEEPALIVE int web_key_at(const char *code, int codepoint, int modifiers, double tick) {
+    // A tick that is no whole count would not convert (NaN, negative, past 64 bits).
+    if (!(tick >= 0 && tick < 1.8e19)) return 0;
     KeyCode key = web::KeyOfEvent(code, static_cast<char32_t>(codepoint), modifiers);
-    if (key != 0) Timed.push_back({static_cast<std::uint64_t>(tick), key});
+    if (key == 0) return 0;
+    // In tick order; keys of equal ticks keep the order they were given in.
+    const TimedKey timed{static_cast<std::uint64_t>(tick), key};
+    Timed.insert(std::upper_bound(Timed.begin(), Timed.end(), timed,
+                                  [](const TimedKey &a, const TimedKey &b) { return a.Tick < b.Tick; }),
+                 timed);
     return key;
 }
 
