@@ -26,3 +26,4 @@ gtest_discover_tests(zoltari_contract_scripted TEST_PREFIX scripted. DISCOVERY_T
 add_executable(zoltari_contract_terminal tests/contract/seam_contract_test.cpp tests/contract/terminal_rig.cpp)
 target_link_libraries(zoltari_contract_terminal PRIVATE zoltari_terminal GTest::gtest util)
 gtest_discover_tests(zoltari_contract_terminal TEST_PREFIX terminal. DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
+include(tests/web/web_tests.cmake)

@@ -1,8 +1,14 @@
 # The VGA text screen that the graphical front ends share: the font, converted at build time from
 # packaged console fonts by fontc (a host tool), and the rasterizer.
-add_executable(fontc tools/fontc.cpp)
-target_include_directories(fontc PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(fontc PRIVATE zoltari_warnings)
+# A cross build (the web page) runs a fontc built for the host, from ZOLTARI_HOST_TOOLS_DIR.
+if(ZOLTARI_HOST_TOOLS_DIR)
+  add_executable(fontc IMPORTED)
+  set_target_properties(fontc PROPERTIES IMPORTED_LOCATION ${ZOLTARI_HOST_TOOLS_DIR}/fontc)
+else()
+  add_executable(fontc tools/fontc.cpp)
+  target_include_directories(fontc PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(fontc PRIVATE zoltari_warnings)
+endif()
 
 # console-setup-linux's VGA fonts. FullGreek-VGA16 has all of code page 437 but å ì Å ò (which
 # Uni2-VGA16 adds) and ► ◄, which no 8 x 16 VGA font has: they take the font's ▶ ◀. The order
@@ -30,7 +36,7 @@ set(ZOLTARI_VGA_FONT_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/generated/vga_font.cpp)
 add_custom_command(
   OUTPUT ${ZOLTARI_VGA_FONT_SOURCE}
   COMMAND fontc -o ${ZOLTARI_VGA_FONT_SOURCE} --alias 25BA=25B6 --alias 25C4=25C0 ${ZOLTARI_VGA_PSF_FILES}
-  DEPENDS fontc ${ZOLTARI_VGA_PSF_FILES}
+  DEPENDS $<TARGET_FILE:fontc> ${ZOLTARI_VGA_PSF_FILES}
   COMMENT "Converting the VGA font"
   VERBATIM)
 

@@ -1,8 +1,14 @@
 # The pictures: artc, a host tool, converts the editable .art files into one source of cell arrays
 # in the build tree, so the art is never hand-copied into code.
-add_executable(artc tools/artc.cpp)
-target_include_directories(artc PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(artc PRIVATE zoltari_warnings)
+# A cross build (the web page) runs an artc built for the host, from ZOLTARI_HOST_TOOLS_DIR.
+if(ZOLTARI_HOST_TOOLS_DIR)
+  add_executable(artc IMPORTED)
+  set_target_properties(artc PROPERTIES IMPORTED_LOCATION ${ZOLTARI_HOST_TOOLS_DIR}/artc)
+else()
+  add_executable(artc tools/artc.cpp)
+  target_include_directories(artc PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(artc PRIVATE zoltari_warnings)
+endif()
 
 set(ZOLTARI_ART_FILES
   ${CMAKE_CURRENT_LIST_DIR}/title.art
@@ -14,7 +20,7 @@ set(ZOLTARI_PICTURES_SOURCE ${CMAKE_CURRENT_BINARY_DIR}/generated/pictures.cpp)
 add_custom_command(
   OUTPUT ${ZOLTARI_PICTURES_SOURCE}
   COMMAND artc -o ${ZOLTARI_PICTURES_SOURCE} ${ZOLTARI_ART_FILES}
-  DEPENDS artc ${ZOLTARI_ART_FILES}
+  DEPENDS $<TARGET_FILE:artc> ${ZOLTARI_ART_FILES}
   COMMENT "Converting the pictures"
   VERBATIM
 )

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds the web page and takes the docs' pictures of it (doc/web-title.png, doc/web-menu.png).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/web.sh --build-only >&2
+[ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund >&2
+ZOLTARI_WEB_SITE="$PWD/build-web/site" NODE_PATH="$PWD/node_modules" node tools/web_screenshots.js

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the web page (the web preset: Debian's emscripten) and serves it on 127.0.0.1 for local
+# play. Usage: tools/web.sh [--build-only] [PORT]   (default port 8080; the address is printed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_only=false
+if [ "${1:-}" = "--build-only" ]; then build_only=true; shift; fi
+port="${1:-8080}"
+case "$port" in '' | *[!0-9]*) echo "web.sh: not a port: $port" >&2; exit 2 ;; esac
+
+export NODE_PATH=/usr/share/nodejs # Debian's emscripten finds its node modules there
+cmake --preset web >/dev/null
+cmake --build --preset web
+site=build-web/site
+$build_only && exit 0
+
+echo "zoltari: playing at http://127.0.0.1:$port/ (Ctrl-C stops the server)"
+exec python3 -m http.server --bind 127.0.0.1 --directory "$site" "$port"
