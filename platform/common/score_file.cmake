@@ -1,5 +1,5 @@
 # The hall of fame's file, shared by the terminal and the window builds.
-add_library(zoltari_scores STATIC platform/common/score_file.cpp)
+add_library(zoltari_scores STATIC platform/common/score_file.cpp platform/common/ended_game.cpp)
 target_include_directories(zoltari_scores PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 # The grade is shown with the game's own number formatting.
 target_link_libraries(zoltari_scores PUBLIC zoltari_core)

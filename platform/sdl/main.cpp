@@ -10,6 +10,7 @@
 
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "platform/common/ended_game.h"
 #include "platform/common/score_file.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -65,35 +66,6 @@ int BadArguments(const char *what, const char *arg) {
     return 2;
 }
 
-scores::Ending ScoreEnding(Ending ending) {
-    switch (ending) {
-    case Ending::Caught:
-        return scores::Ending::Caught;
-    case Ending::Master:
-        return scores::Ending::Master;
-    case Ending::Lamer:
-        break;
-    }
-    return scores::Ending::Lamer;
-}
-
-// The finished game into the hall of fame: its place on standard output, a failure as one line
-// on standard error.
-void KeepFinishedGame() {
-    scores::Record record{static_cast<std::int64_t>(std::time(nullptr)),
-                          scores::LoginName(),
-                          FinalGrade(Game.Fame, Game.Money, Game.Skill),
-                          Game.Money,
-                          Game.Fame,
-                          Game.Skill,
-                          ScoreEnding(EndingOf(Game))};
-    auto warn = [](const std::string &line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    scores::KeptGame kept = scores::KeepGame(record, "zoltari-sdl", warn);
-    if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
-    if (!kept.PlaceLine.empty()) std::printf("%s\n", kept.PlaceLine.c_str());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -132,7 +104,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     int status = RunGame();
-    KeepFinishedGame();
+    scores::KeepEndedGame("zoltari-sdl");
     sdlwin::WaitForKeyOrClose();
     sdlwin::Close();
     return status;

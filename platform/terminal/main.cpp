@@ -8,6 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "platform/common/ended_game.h"
 #include "platform/common/score_file.h"
 #include "platform/terminal/terminal.h"
 
@@ -55,26 +56,6 @@ bool ParseSeed(std::string_view text, std::uint64_t &seed) {
     return error == std::errc{} && end == text.data() + text.size();
 }
 
-// The game ended through its story and score screen: it goes into the hall of fame, and one line
-// below the score rows tells its place.
-void KeepResult() {
-    scores::Ending ending = scores::Ending::Lamer;
-    if (EndingOf(Game) == Ending::Caught) ending = scores::Ending::Caught;
-    if (EndingOf(Game) == Ending::Master) ending = scores::Ending::Master;
-    scores::Record record{std::time(nullptr),
-                          scores::LoginName(),
-                          FinalGrade(Game.Fame, Game.Money, Game.Skill),
-                          Game.Money,
-                          Game.Fame,
-                          Game.Skill,
-                          ending};
-    scores::KeptGame kept = scores::KeepGame(
-        record, "zoltari", [](const std::string &warning) { std::fprintf(stderr, "%s\n", warning.c_str()); });
-    if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
-    if (!kept.PlaceLine.empty()) std::printf("%s\n", kept.PlaceLine.c_str());
-    std::fflush(stdout);
-}
-
 int BadArguments(const char *what, const char *arg) {
     std::fprintf(stderr, "zoltari: %s '%s'\n%s", what, arg, Usage);
     return 2;
@@ -114,6 +95,6 @@ int main(int argc, char **argv) {
     }
     int status = RunGame();
     terminal::CloseTerminal();
-    KeepResult();
+    scores::KeepEndedGame("zoltari"); // it ended through its story and score screen
     return status;
 }
