@@ -6,6 +6,8 @@ pkg_check_modules(TINFO REQUIRED IMPORTED_TARGET tinfo)
 # The renderer on terminfo alone: pure, so its tests need no terminal.
 add_library(zoltari_frame STATIC
   platform/terminal/frame.cpp
+  platform/terminal/frame_paint.cpp
+  platform/terminal/frame_scroll.cpp
   platform/terminal/capabilities.cpp
   platform/terminal/cell_style.cpp
   platform/terminal/terminal_text.cpp
