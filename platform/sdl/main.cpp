@@ -29,7 +29,7 @@ constexpr char Help[] =
     "Options:\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
-    "  --scores       list the best games kept and exit\n"
+    "  --scores       list the ten best games kept and exit\n"
     "  --seed=N       draw the game's chance from the number N, to replay a game\n"
     "  --8dot         draw 8-dot wide cells (640 x 400) instead of 9-dot ones (720 x 400)\n"
     "  --accelerated  draw with the graphics card instead of the processor\n"
