@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cctype>
+#include <string>
+#include <unordered_map>
 
 namespace terminal {
 namespace {
@@ -77,8 +79,19 @@ bool LoadCapabilitiesOf(const char *term, Capabilities &out) {
 
 std::string Expand(const std::string &cap, int p1, int p2) {
     if (cap.empty()) return {};
+    // tiparm interprets the string afresh each time, some microseconds: the renderer weighs
+    // several cursor moves for every run of cells it draws, so the answers are kept.
+    static std::unordered_map<std::string, std::string> Known;
+    std::string key = cap;
+    key += '\0';
+    key += std::to_string(p1);
+    key += ',';
+    key += std::to_string(p2);
+    if (auto it = Known.find(key); it != Known.end()) return it->second;
     const char *s = tiparm(cap.c_str(), p1, p2);
-    return s == nullptr ? std::string() : std::string(s);
+    std::string out = s == nullptr ? std::string() : std::string(s);
+    if (Known.size() < 65536) Known.emplace(std::move(key), out);
+    return out;
 }
 
 std::string StripPadding(std::string_view s) {
