@@ -12,6 +12,7 @@
 #include "game/lifecycle.h"
 #include "platform/common/ended_game.h"
 #include "platform/common/score_file.h"
+#include "platform/common/seed.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace {
@@ -54,12 +55,6 @@ constexpr char Help[] =
     "  Alt-Enter  toggle full screen\n"
     "\n"
     "See zoltari-sdl(6) for the window, the exit status and the environment.\n";
-
-bool ParseSeed(std::string_view text, std::uint64_t &seed) {
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    return error == std::errc{} && end == text.data() + text.size();
-}
 
 int BadArguments(const char *what, const char *arg) {
     std::fprintf(stderr, "zoltari-sdl: %s '%s'\n%s", what, arg, Usage);

@@ -45,8 +45,11 @@ endif()
 
 if(ZOLTARI_TESTS)
   add_test(NAME sdl_help_matches_man
-           COMMAND ${CMAKE_COMMAND} -DZOLTARI_SDL=$<TARGET_FILE:zoltari-sdl> -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6
-                   -P ${PROJECT_SOURCE_DIR}/tests/sdl/help_matches_man.cmake)
+           COMMAND ${CMAKE_COMMAND} -DZOLTARI=$<TARGET_FILE:zoltari-sdl> -DNAME=zoltari-sdl
+                   -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6
+                   "-DTAGS=--help;--version;--scores;--seed=N;--8dot;--accelerated;Esc;Alt-Enter"
+                   "-DBAD_ARGS=--bogus|--help,--version|--seed=x|--8dot,--scores"
+                   -P ${PROJECT_SOURCE_DIR}/tests/install/help_matches_man.cmake)
   set_tests_properties(sdl_help_matches_man PROPERTIES TIMEOUT 60)
 endif()
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/cp437_utf8.h"
 #include "platform/common/tick_clock.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/vga/vga_screen.h"
-#include "screen/cp437_table.h"
 
 namespace sdlwin {
 namespace {
@@ -60,24 +60,6 @@ std::int64_t NowNs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * Giga + ts.tv_nsec;
-}
-
-std::string Utf8Of(std::string_view cp437) {
-    std::string out;
-    for (char c : cp437) {
-        char32_t u = cp437::Glyphs[static_cast<unsigned char>(c)].Unicode;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | u >> 6);
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | u >> 12);
-            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
 }
 
 void PrintLine(const std::string &line) {
@@ -354,7 +336,7 @@ void ReleaseScreen(int row) {
             for (int c = 0; c < MaxScreenCols; ++c)
                 text += static_cast<char>(CellChar(W.Cells[static_cast<std::size_t>(r * MaxScreenCols + c)]));
             while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-            PrintLine(Utf8Of(text));
+            PrintLine(cp437::Utf8Of(text));
         }
     }
     for (const std::string &line : KeptLines) PrintLine(line);
@@ -363,7 +345,7 @@ void ReleaseScreen(int row) {
 }
 
 void WriteStdoutLine(std::string_view line) {
-    std::string text = Utf8Of(line);
+    std::string text = cp437::Utf8Of(line);
     if (W.Taken) {
         KeptLines.push_back(std::move(text));
         return;

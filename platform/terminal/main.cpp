@@ -10,6 +10,7 @@
 #include "game/lifecycle.h"
 #include "platform/common/ended_game.h"
 #include "platform/common/score_file.h"
+#include "platform/common/seed.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -48,13 +49,6 @@ constexpr char Help[] = "usage: zoltari [--help | --version | --scores | --seed=
                         "  Ctrl-Z  suspend the game\n"
                         "\n"
                         "See zoltari(6) for the rules, the exit status and the environment.\n";
-
-// "--seed=N" or "--seed N": the number, or nothing when it is not a whole number that fits.
-bool ParseSeed(std::string_view text, std::uint64_t &seed) {
-    if (text.empty()) return false;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-    return error == std::errc{} && end == text.data() + text.size();
-}
 
 int BadArguments(const char *what, const char *arg) {
     std::fprintf(stderr, "zoltari: %s '%s'\n%s", what, arg, Usage);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "screen/cp437_table.h"
+#include "platform/common/cp437_utf8.h"
 
 namespace terminal {
 namespace {
@@ -58,19 +58,7 @@ GlyphTable GlyphsForLocale() {
     return MakeGlyphTable(utf8, loaded ? LocaleWidth : nullptr);
 }
 
-void AppendUtf8(std::string &out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        // Code page 437 has nothing beyond the Basic Multilingual Plane.
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+void AppendUtf8(std::string &out, char32_t c) { cp437::AppendUtf8(out, c); }
 
 void ChooseGlyphs(bool utf8) { Glyphs = MakeGlyphTable(utf8, LocaleWidth); }
 

@@ -16,12 +16,13 @@
 
 #include "game/game_state.h"
 #include "game/lifecycle.h"
+#include "platform/common/cp437_utf8.h"
 #include "platform/common/score_file.h"
+#include "platform/common/seed.h"
 #include "platform/common/tick_clock.h"
 #include "platform/platform.h"
 #include "platform/vga/vga_screen.h"
 #include "platform/web/web_keys.h"
-#include "screen/cp437_table.h"
 
 // clang-format off
 EM_JS(void, JsPut, (const std::uint32_t *pixels, int width, int x, int y, int w, int h),
@@ -58,24 +59,6 @@ bool SeedGiven = false;
 std::uint64_t GivenSeed = 0;
 
 std::int64_t NowNs() { return static_cast<std::int64_t>(emscripten_get_now() * 1e6); }
-
-std::string Utf8OfCp437(std::string_view line) {
-    std::string out;
-    for (char c : line) {
-        char32_t u = cp437::Glyphs[static_cast<unsigned char>(c)].Unicode;
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | u >> 6);
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | u >> 12);
-            out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
 
 bool AnythingBlinks() {
     if (CursorAt.shown) return true;
@@ -143,7 +126,7 @@ void ReleaseScreen(int row) {
 }
 
 void WriteStdoutLine(std::string_view line) {
-    std::string text = Utf8OfCp437(line);
+    std::string text = cp437::Utf8Of(line);
     if (ScreenTaken)
         KeptLines.push_back(std::move(text));
     else
@@ -191,10 +174,8 @@ extern "C" {
 
 // ?seed=N: 1 when it is a whole number that fits (the game then uses it), else 0.
 EMSCRIPTEN_KEEPALIVE int web_set_seed(const char *text) {
-    std::string_view s = text;
     std::uint64_t seed = 0;
-    auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), seed);
-    if (s.empty() || error != std::errc{} || end != s.data() + s.size()) return 0;
+    if (!ParseSeed(text, seed)) return 0;
     GivenSeed = seed;
     SeedGiven = true;
     return 1;

@@ -1,6 +1,18 @@
-# Holds `zoltari --help`, `--version` and the exit statuses to what the manual page says.
+# Holds a build's `--help`, `--version` and exit statuses to what its manual page says.
 #   cmake -DZOLTARI=path/to/zoltari -DMAN_PAGE=doc/zoltari.6 -P help_matches_man.cmake
+# For another build of the game: -DNAME=zoltari-sdl, -DTAGS="..." (the entries --help must list)
+# and -DBAD_ARGS="a|b,c" (argument lists that must fail with the usage; "," between arguments,
+# "|" between lists). The check of a non-terminal input is the terminal build's alone.
 cmake_minimum_required(VERSION 3.25)
+if(NOT DEFINED NAME)
+  set(NAME zoltari)
+endif()
+if(NOT DEFINED TAGS)
+  set(TAGS --help --version 1 9 Esc 1-5)
+endif()
+if(NOT DEFINED BAD_ARGS)
+  set(BAD_ARGS "--bogus|--help,--version|-h")
+endif()
 
 set(problems "")
 macro(problem text)
@@ -99,16 +111,16 @@ foreach(e IN LISTS man_entries)
     problem("the page has '${e}', --help does not")
   endif()
 endforeach()
-foreach(tag --help --version 1 9 Esc 1-5)
+foreach(tag IN LISTS TAGS)
   if(NOT help_entries MATCHES "(^|;)${tag} = ")
     problem("--help lists no '${tag}'")
   endif()
 endforeach()
 
-# --version: "zoltari 1.00", as the page's header says.
+# --version: "zoltari 1.00" (or the build's own name), as the page's header says.
 execute_process(COMMAND "${ZOLTARI}" --version RESULT_VARIABLE rc OUTPUT_VARIABLE version)
 string(STRIP "${version}" version)
-if(NOT rc EQUAL 0 OR NOT version MATCHES "^zoltari [0-9]+\\.[0-9][0-9]$")
+if(NOT rc EQUAL 0 OR NOT version MATCHES "^${NAME} [0-9]+\\.[0-9][0-9]$")
   problem("--version: exit ${rc}, printed '${version}'")
 endif()
 if(NOT version STREQUAL man_version)
@@ -117,20 +129,24 @@ endif()
 
 # The exit statuses of the page: 2, with the usage or the reason, for a bad argument and for an
 # input that is no terminal.
-foreach(args "--bogus" "--help;--version" "-h")
+string(REPLACE "|" ";" bad_lists "${BAD_ARGS}")
+foreach(arglist IN LISTS bad_lists)
+  string(REPLACE "," ";" args "${arglist}")
   execute_process(COMMAND "${ZOLTARI}" ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   string(LENGTH "${err}" len)
   string(FIND "${err}" "\nusage: ${synopsis}\n" at REVERSE)
   string(LENGTH "\nusage: ${synopsis}\n" tail)
   math(EXPR at "${at} + ${tail}")
   if(NOT rc EQUAL 2 OR NOT out STREQUAL "" OR NOT at EQUAL len)
-    problem("zoltari ${args}: exit ${rc}, stdout '${out}', stderr '${err}'")
+    problem("${NAME} ${args}: exit ${rc}, stdout '${out}', stderr '${err}'")
   endif()
 endforeach()
-execute_process(COMMAND "${ZOLTARI}" INPUT_FILE /dev/null RESULT_VARIABLE rc OUTPUT_VARIABLE out
-                ERROR_VARIABLE err)
-if(NOT rc EQUAL 2 OR NOT err STREQUAL "zoltari: standard input is not a terminal\n")
-  problem("zoltari < /dev/null: exit ${rc}, stderr '${err}'")
+if(NAME STREQUAL "zoltari")
+  execute_process(COMMAND "${ZOLTARI}" INPUT_FILE /dev/null RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err STREQUAL "zoltari: standard input is not a terminal\n")
+    problem("zoltari < /dev/null: exit ${rc}, stderr '${err}'")
+  endif()
 endif()
 
 list(LENGTH man_entries n)
