@@ -2,9 +2,9 @@
 // the terminal shows (a front buffer), the pen it is in and where its cursor is from one frame
 // to the next, so a frame sends only the cells that changed, with an SGR only where the pen
 // must change and a cursor move only where the output is not contiguous, all in one string for
-// one write. Pure: no I/O and no globals (tiparm, which fills in the parameterised strings,
-// keeps only its own scratch buffer). On a larger terminal the screen is centred, on a smaller
-// one a notice asks for more room.
+// one write. Pure: no I/O and no state of its own but a cache of the parameterised strings it
+// has had filled in (Expand, over tiparm's scratch buffer). On a larger terminal the screen is
+// centred, on a smaller one a notice asks for more room.
 //
 //   Renderer r = MakeRenderer(LoadCapabilities(), {GlyphsForLocale()}, rows, cols);
 //   write(EnterSequence(r));
