@@ -168,24 +168,8 @@ void ShowChanges() {
     P.Shown = true;
 }
 
-// The KeyCode a terminal key gives (character high, scan code low).
-KeyCode KeyOf(char c) {
-    switch (c) {
-    case bench::Esc:
-        return KeyEsc;
-    case 'x':
-        return 0x782D;
-    case 'z':
-        return 0x7A2C;
-    case ' ':
-        return 0x2039;
-    default:
-        return static_cast<KeyCode>(Key1 + (c - '1') * 0x0101);
-    }
-}
-
 void Press(char c) {
-    P.Key = KeyOf(c);
+    P.Key = bench::KeyOf(c);
     P.Pending = true;
 }
 

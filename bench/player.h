@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/pc_types.h"
+
 namespace bench {
 
 enum class Place { Menu, Shop, Elsewhere };
@@ -130,6 +132,22 @@ inline char NextKey(const View &v, Player &p) {
         return '9'; // move house (or no money for it)
     default:
         return '1'; // the shop
+    }
+}
+
+// The KeyCode the game gets for a key the player sends (character high, scan code low).
+inline KeyCode KeyOf(char c) {
+    switch (c) {
+    case Esc:
+        return 0x1B01;
+    case 'x':
+        return 0x782D;
+    case 'z':
+        return 0x7A2C;
+    case ' ':
+        return 0x2039;
+    default: // the main row's digits, 1 at scan code 2
+        return MakeKey(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c - '1' + 2));
     }
 }
 

@@ -33,29 +33,13 @@ std::string RowText(int row) {
 
 bench::View Look() { return bench::Read(RowText); }
 
-// The KeyCode a terminal key gives (character high, scan code low).
-KeyCode KeyOf(char c) {
-    switch (c) {
-    case bench::Esc:
-        return KeyEsc;
-    case 'x':
-        return 0x782D;
-    case 'z':
-        return 0x7A2C;
-    case ' ':
-        return 0x2039;
-    default:
-        return static_cast<KeyCode>(Key1 + (c - '1') * 0x0101);
-    }
-}
-
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
     char c = bench::NextKey(Look(), Player);
     if (c == 0)
         c = ' '; // the title or an ending: any key
     else if (Player.Commands > Limit)
         return false;
-    key = KeyOf(c);
+    key = bench::KeyOf(c);
     atTick = scripted::Now() + 1;
     return true;
 }

@@ -106,23 +106,7 @@ struct Window {
 };
 
 void StartServer(Window &w) {
-    int fds[2];
-    if (pipe(fds) != 0) Fail("pipe");
-    w.Server = fork();
-    if (w.Server == 0) {
-        dup2(fds[1], 3);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               nullptr);
-        _exit(127);
-    }
-    close(fds[1]);
-    char number[16] = {};
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    close(fds[0]);
-    if (n <= 0) Fail("Xvfb did not start (tools/deps.sh installs it)");
-    w.Display = std::string(":").append(number, static_cast<std::size_t>(n - 1));
+    if (!x11::StartServer(w.Server, w.Display)) Fail("Xvfb did not start (tools/deps.sh installs it)");
     for (int i = 0; i < 50 && w.X == nullptr; ++i, std::this_thread::sleep_for(100ms))
         w.X = x11::Connect(w.Display.c_str());
     if (w.X == nullptr) Fail("cannot connect to Xvfb");

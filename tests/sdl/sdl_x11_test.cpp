@@ -52,23 +52,7 @@ class XWindow : public ::testing::Test {
 
     static void SetUpTestSuite() {
         if (!Have("Xvfb") || !Have("xdotool") || !Have("setxkbmap")) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        Server = fork();
-        if (Server == 0) {
-            dup2(fds[1], 3);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char number[16] = {};
-        ssize_t n = read(fds[0], number, sizeof number - 1);
-        close(fds[0]);
-        if (n <= 0) return;
-        DisplayName = std::string(":").append(number, static_cast<std::size_t>(n - 1));
+        if (!x11::StartServer(Server, DisplayName)) return;
         std::system(("setxkbmap -display " + DisplayName + " fi").c_str());
     }
 

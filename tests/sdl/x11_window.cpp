@@ -1,11 +1,35 @@
 #include "tests/sdl/x11_window.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <string_view>
 
 namespace x11 {
+
+bool StartServer(pid_t &server, std::string &display) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    server = fork();
+    if (server == 0) {
+        dup2(fds[1], 3); // -displayfd writes the number it took here
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    ssize_t n = server > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n <= 0) return false;
+    display = std::string(":").append(number, static_cast<std::size_t>(n - 1));
+    return true;
+}
 
 struct Connection {
     Display *X;

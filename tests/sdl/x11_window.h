@@ -2,10 +2,17 @@
 // own): a window's pixels as the server holds them, and the close a window manager sends.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace x11 {
+
+// Starts an Xvfb of its own (1280 x 1024, a display number it picks itself): the server's pid
+// and its display name (":5"), or false when none started.
+bool StartServer(pid_t &server, std::string &display);
 
 struct Connection;
 
