@@ -1,11 +1,10 @@
-// The benchmark's baseline front end: the terminal platform with the PC's habits put back. Every
-// wait serves what is due and returns at once, so the game's wait loops spin as they did on the
-// PC, and whenever any cell changed the whole screen goes out again.
+// The benchmark's baseline front end: the terminal with the PC's habits put back. Its block
+// returns at once, so the wait loops spin as they did on the PC, and whenever any cell changed
+// the whole screen goes out again.
 #include <algorithm>
 #include <array>
 
-#include "platform/platform.h"
-#include "platform/terminal/input.h"
+#include "platform/common/device.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/screen_mode.h"
 
@@ -15,15 +14,14 @@ std::array<Cell, ScreenCells> Last{};
 
 } // namespace
 
-namespace platform {
+namespace device {
 
-void Present(const Cell *cells) {
-    terminal::HandleSignalEvents();
+void Show(const Cell *cells) {
     if (!std::equal(cells, cells + ScreenCells, Last.begin())) terminal::InvalidateScreen();
     std::copy(cells, cells + ScreenCells, Last.begin());
     terminal::ShowCells(cells);
 }
 
-void Wait(std::uint64_t, bool) { terminal::HandleSignalEvents(); }
+void Block(std::int64_t, bool) {}
 
-} // namespace platform
+} // namespace device

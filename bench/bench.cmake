@@ -3,24 +3,27 @@
 # anything on it changed.
 # bench/run.sh builds these and runs everything; the ctest bench_quick runs a short pass.
 
-add_library(zoltari_terminal_baseline OBJECT bench/baseline_wait.cpp)
-target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
+# The baseline: the terminal's device calls with bench/baseline_wait.cpp's Show and Block in
+# place of platform/terminal/wait.cpp's.
+zoltari_add_frontend(zoltari_terminal_baseline ${ZOLTARI_TERMINAL_DEVICE} bench/baseline_wait.cpp)
+target_link_libraries(zoltari_terminal_baseline PUBLIC zoltari_frame)
 
 add_executable(zoltari_baseline platform/terminal/main.cpp)
-target_link_libraries(zoltari_baseline PRIVATE zoltari_terminal_baseline zoltari_scores)
+zoltari_link_game(zoltari_baseline zoltari_terminal_baseline)
+target_link_libraries(zoltari_baseline PRIVATE zoltari_shell_main)
 set_target_properties(zoltari_baseline PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The tick clock of each platform, driven by the game's own wait.
 foreach(platform IN ITEMS zoltari_terminal zoltari_terminal_baseline)
   string(REPLACE "zoltari_terminal" "zoltari_tick_probe" probe ${platform})
   add_executable(${probe} bench/tick_probe.cpp)
-  target_link_libraries(${probe} PRIVATE ${platform} zoltari_warnings)
+  zoltari_link_game(${probe} ${platform})
 endforeach()
 
 # The rest needs the pty harness (libvterm).
 if(TARGET zoltari_pty_harness)
   add_executable(zoltari_scripted_play bench/scripted_play.cpp)
-  target_link_libraries(zoltari_scripted_play PRIVATE zoltari_scripted)
+  zoltari_link_game(zoltari_scripted_play zoltari_scripted)
 
   add_library(zoltari_diff_model STATIC bench/diff_model.cpp)
   target_link_libraries(zoltari_diff_model PUBLIC zoltari_pty_harness PRIVATE zoltari_warnings)
@@ -41,8 +44,8 @@ if(TARGET zoltari_pty_harness)
     target_link_libraries(zoltari_diff_model_tests PRIVATE zoltari_diff_model zoltari_warnings GTest::gtest_main)
     gtest_discover_tests(zoltari_diff_model_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 
-    # A few seconds of every figure, printed; no figure is asserted. At most three baseline
-    # processes spin at once.
+    # A few seconds of every figure; the idle CPU and the bytes per key command are held against the
+    # baseline and the bound of the same run. At most three baseline processes spin at once.
     add_test(NAME bench_quick COMMAND zoltari_bench --quick)
     set_tests_properties(bench_quick PROPERTIES TIMEOUT 180 PROCESSORS 3)
   endif()

@@ -7,8 +7,10 @@
 //                 [--probe-baseline PATH] [--scripted PATH]
 //
 // --only 13 measures figures 1 and 3 alone. Prints a markdown table of every figure with its
-// target. It fails only when the benchmark itself cannot run (a binary that does not start or
-// never shows its screens), never on a figure.
+// target. It fails when the benchmark itself cannot run (a binary that does not start or never
+// shows its screens), and when a figure measured is not what any machine must show: a ratio
+// against the baseline or the bound of the same run, with room to spare, never a time (see
+// Checks below).
 #include <poll.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -37,6 +39,7 @@
 
 #include "bench/diff_model.h"
 #include "bench/player.h"
+#include "bench/process_usage.h"
 #include "tools/pty/pty_harness.h"
 
 namespace {
@@ -100,16 +103,16 @@ void Launch(pty::Session &s, const std::vector<std::string> &argv) {
         return tmpl;
     }();
     pty::Options o;
-    o.argv = argv;
-    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=" + std::to_string(EscDelayMs), "HOME=" + home};
-    o.cwd = home;
+    o.Argv = argv;
+    o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=" + std::to_string(EscDelayMs), "HOME=" + home};
+    o.Cwd = home;
     std::string error;
-    if (!pty::start(s, o, error)) Fail("cannot start " + argv[0] + ": " + error);
+    if (!pty::Start(s, o, error)) Fail("cannot start " + argv[0] + ": " + error);
 }
 
 // Reads until the program has been silent for `quiet`.
 void Quiet(pty::Session &s, Millis quiet) {
-    while (pty::pump(s, quiet) > 0) {
+    while (pty::Pump(s, quiet) > 0) {
     }
 }
 
@@ -122,35 +125,35 @@ struct Burst {
 // `first`: the key changed nothing on the screen).
 Burst SendAndSettle(pty::Session &s, std::string_view bytes, Millis first, Millis quiet) {
     Burst b;
-    std::size_t start = s.output.size();
+    std::size_t start = s.Output.size();
     b.Sent = Clock::now();
-    pty::send(s, bytes);
+    pty::Send(s, bytes);
     auto deadline = b.Sent + first;
-    while (s.output.size() == start && !s.child_gone && Clock::now() < deadline)
-        pty::pump(s, std::chrono::ceil<Millis>(deadline - Clock::now()));
-    if (s.output.size() == start) return b;
+    while (s.Output.size() == start && !s.ChildGone && Clock::now() < deadline)
+        pty::Pump(s, std::chrono::ceil<Millis>(deadline - Clock::now()));
+    if (s.Output.size() == start) return b;
     Quiet(s, quiet);
-    b.Bytes = s.output.size() - start;
-    b.Last = s.reads.back().when;
+    b.Bytes = s.Output.size() - start;
+    b.Last = s.Reads.back().When;
     return b;
 }
 
 bench::View ViewOf(const pty::Screen &sc) {
-    return bench::Read([&](int row) { return pty::row_text(sc, row); });
+    return bench::Read([&](int row) { return pty::RowText(sc, row); });
 }
 
-bench::Place PlaceOf(const pty::Session &s) { return ViewOf(pty::screen(s)).Where; }
+bench::Place PlaceOf(const pty::Session &s) { return ViewOf(pty::ScreenOf(s)).Where; }
 
 bool WaitPlace(pty::Session &s, bench::Place place, Millis timeout) {
-    return pty::wait_until(
+    return pty::WaitUntil(
         s, [&] { return PlaceOf(s) == place; }, timeout);
 }
 
 // Starts the game and takes it past the title to the main menu, completely drawn.
 void ToMenu(pty::Session &s, const std::string &binary) {
     Launch(s, {binary});
-    if (!pty::wait_for(s, TitleText, 10s, 21)) Fail(binary + " shows no title screen");
-    pty::type(s, " ");
+    if (!pty::WaitFor(s, TitleText, 10s, 21)) Fail(binary + " shows no title screen");
+    pty::Type(s, " ");
     if (!WaitPlace(s, bench::Place::Menu, 5s)) Fail(binary + " shows no main menu");
     Quiet(s, 30ms);
 }
@@ -164,7 +167,7 @@ bench::Colour ColourOfPen(const VTermColor &c, bool foreground) {
 }
 
 bench::ModelTerminal TerminalState(const pty::Session &s) {
-    const VTermState *state = vterm_obtain_state(s.vt);
+    const VTermState *state = vterm_obtain_state(s.Vt);
     VTermValue v{};
     bench::Pen pen;
     vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &v);
@@ -184,42 +187,10 @@ bench::ModelTerminal TerminalState(const pty::Session &s) {
 
 // ---- The process as the kernel sees it ------------------------------------------------------
 
-// Of all threads. A voluntary switch ends each sleep of the process: its wakeups. An
-// involuntary one is a preemption, mostly by the terminal it has just written to.
-struct Usage {
-    double CpuSeconds = 0;
-    std::uint64_t Voluntary = 0, Involuntary = 0;
-};
+using procusage::Usage;
+using procusage::UsageOf;
 
-std::uint64_t StatusField(const std::string &path, const char *name) {
-    std::ifstream in(path);
-    std::string line;
-    std::size_t n = std::strlen(name);
-    while (std::getline(in, line))
-        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
-            return std::strtoull(line.c_str() + n + 1, nullptr, 10);
-    return 0;
-}
-
-Usage UsageOf(pid_t pid) {
-    Usage u;
-    clockid_t clock{};
-    timespec ts{};
-    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &ts) == 0)
-        u.CpuSeconds = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-    std::error_code ec;
-    for (const auto &task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::string status = task.path() / "status";
-        u.Voluntary += StatusField(status, "voluntary_ctxt_switches");
-        u.Involuntary += StatusField(status, "nonvoluntary_ctxt_switches");
-    }
-    return u;
-}
-
-long PeakRss(pid_t pid) {
-    return static_cast<long>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM"));
-}
+long PeakRss(pid_t pid) { return static_cast<long>(procusage::PeakRssKib(pid)); }
 
 // ---- Figure 1: idle ------------------------------------------------------------------------
 
@@ -237,10 +208,10 @@ struct IdleResult {
 void Service(const std::vector<pty::Session *> &all, Millis timeout) {
     std::vector<pollfd> fds;
     for (pty::Session *s : all)
-        if (s->master >= 0 && !s->child_gone) fds.push_back({s->master, POLLIN, 0});
+        if (s->Master >= 0 && !s->ChildGone) fds.push_back({s->Master, POLLIN, 0});
     if (fds.empty()) return;
     poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
-    for (pty::Session *s : all) pty::pump(*s, 0ms);
+    for (pty::Session *s : all) pty::Pump(*s, 0ms);
 }
 
 bool WaitAll(const std::vector<pty::Session *> &all, const std::function<bool()> &done, Millis timeout) {
@@ -255,8 +226,8 @@ bool WaitAll(const std::vector<pty::Session *> &all, const std::function<bool()>
 // The screen updates among the reads from `from` on: a read after 20 ms of silence starts one.
 std::vector<Clock::time_point> BurstStarts(const pty::Session &s, std::size_t from, Clock::time_point until) {
     std::vector<Clock::time_point> starts;
-    for (std::size_t i = from; i < s.reads.size() && s.reads[i].when <= until; ++i)
-        if (i == 0 || s.reads[i].when - s.reads[i - 1].when > 20ms) starts.push_back(s.reads[i].when);
+    for (std::size_t i = from; i < s.Reads.size() && s.Reads[i].When <= until; ++i)
+        if (i == 0 || s.Reads[i].When - s.Reads[i - 1].When > 20ms) starts.push_back(s.Reads[i].When);
     return starts;
 }
 
@@ -284,9 +255,9 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
             pty::Session &s = *sessions[i * 4 + st];
             Launch(s, {sides[i].Binary});
             if (!WaitAll(
-                    all, [&] { return pty::contains(pty::screen(s), TitleText); }, 10s))
+                    all, [&] { return pty::Contains(pty::ScreenOf(s), TitleText); }, 10s))
                 Fail(sides[i].Binary + " shows no title screen");
-            pty::type(s, " ");
+            pty::Type(s, " ");
             if (!WaitAll(
                     all, [&] { return PlaceOf(s) == bench::Place::Menu; }, 5s))
                 Fail(sides[i].Binary + " shows no main menu");
@@ -294,16 +265,16 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
     WaitAll(
         all, [] { return false; }, 100ms);
     for (std::size_t i = 0; i < sides.size(); ++i) {
-        pty::type(at(i, IdleState::Shop), "1");
-        pty::send(at(i, IdleState::Typewriter), "\x1b");
-        if (!cfg.Quick) pty::send(at(i, IdleState::StoryPause), "\x1b");
+        pty::Type(at(i, IdleState::Shop), "1");
+        pty::Send(at(i, IdleState::Typewriter), "\x1b");
+        if (!cfg.Quick) pty::Send(at(i, IdleState::StoryPause), "\x1b");
     }
     std::vector<std::size_t> shopFrom(sides.size());
     for (std::size_t i = 0; i < sides.size(); ++i) {
         if (!WaitAll(
                 all, [&] { return PlaceOf(at(i, IdleState::Shop)) == bench::Place::Shop; }, 5s))
             Fail(sides[i].Binary + " does not open the shop");
-        shopFrom[i] = at(i, IdleState::Shop).reads.size();
+        shopFrom[i] = at(i, IdleState::Shop).Reads.size();
     }
     // The story's first characters are out: the typewriter runs.
     WaitAll(
@@ -315,8 +286,8 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
         std::vector<Usage> before;
         std::vector<std::size_t> reads;
         for (auto [i, st] : which) {
-            before.push_back(UsageOf(at(i, st).pid));
-            reads.push_back(at(i, st).reads.size());
+            before.push_back(UsageOf(at(i, st).Pid));
+            reads.push_back(at(i, st).Reads.size());
         }
         auto start = Clock::now();
         auto end =
@@ -325,7 +296,7 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
         double elapsed = Seconds(Clock::now() - start);
         for (std::size_t k = 0; k < which.size(); ++k) {
             auto [i, st] = which[k];
-            Usage after = UsageOf(at(i, st).pid);
+            Usage after = UsageOf(at(i, st).Pid);
             IdleResult &r = run.States[i][static_cast<std::size_t>(st)];
             r.Seconds += elapsed;
             r.CpuSeconds += after.CpuSeconds - before[k].CpuSeconds;
@@ -347,10 +318,11 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
         if (!cfg.Quick) second.push_back({i, IdleState::StoryPause});
     }
     measure(first, std::min(cfg.TypewriterSeconds, cfg.IdleSeconds));
-    for (std::size_t i = 0; i < sides.size(); ++i) pty::close(at(i, IdleState::Typewriter));
+    for (std::size_t i = 0; i < sides.size(); ++i) pty::Close(at(i, IdleState::Typewriter));
     for (std::size_t i = 0; i < sides.size() && !cfg.Quick; ++i)
         if (!WaitAll(
-                all, [&] { return pty::contains(pty::screen(at(i, IdleState::StoryPause)), LastStoryLine); },
+                all,
+                [&] { return pty::Contains(pty::ScreenOf(at(i, IdleState::StoryPause)), LastStoryLine); },
                 30s))
             Fail(sides[i].Binary + " does not finish typing its story");
     WaitAll(
@@ -358,7 +330,7 @@ IdleRun MeasureIdle(const std::vector<Side> &sides, const Config &cfg) {
     measure(second, cfg.IdleSeconds);
     for (std::size_t i = 0; i < sides.size(); ++i)
         run.Quotes.push_back(BurstStarts(at(i, IdleState::Shop), shopFrom[i], Clock::now()));
-    for (pty::Session *s : all) pty::close(*s);
+    for (pty::Session *s : all) pty::Close(*s);
     return run;
 }
 
@@ -376,8 +348,8 @@ struct OutputResult {
 // The game ended on its own (broke, caught or a master): keys until it exits.
 void FinishGame(pty::Session &s) {
     auto deadline = Clock::now() + 60s;
-    while (!s.child_gone && Clock::now() < deadline) SendAndSettle(s, " ", 300ms, 50ms);
-    pty::wait_exit(s, 5s);
+    while (!s.ChildGone && Clock::now() < deadline) SendAndSettle(s, " ", 300ms, 50ms);
+    pty::WaitExit(s, 5s);
 }
 
 OutputResult MeasureOutput(const Side &side, const Config &cfg) {
@@ -387,7 +359,7 @@ OutputResult MeasureOutput(const Side &side, const Config &cfg) {
     bench::Player player;
     bench::ModelTerminal model = TerminalState(s);
     while (r.Commands < static_cast<std::size_t>(cfg.Commands)) {
-        pty::Screen before = pty::screen(s);
+        pty::Screen before = pty::ScreenOf(s);
         char key = bench::NextKey(ViewOf(before), player);
         if (key == 0) {
             FinishGame(s);
@@ -397,7 +369,7 @@ OutputResult MeasureOutput(const Side &side, const Config &cfg) {
             continue;
         }
         Burst b = SendAndSettle(s, std::string(1, key), key == bench::Esc ? 400ms : 150ms, 15ms);
-        pty::Screen after = pty::screen(s);
+        pty::Screen after = pty::ScreenOf(s);
         bench::ModelTerminal start = model;
         bench::DiffCost d = bench::MinimalDiff(before, after, model);
         ++r.Commands;
@@ -407,27 +379,27 @@ OutputResult MeasureOutput(const Side &side, const Config &cfg) {
         if (d.Cells > 0) r.Repaint += bench::FullRepaint(after, start).Bytes;
         if (b.Bytes == 0) ++r.Silent;
     }
-    r.PeakRssKb = PeakRss(s.pid);
+    r.PeakRssKb = PeakRss(s.Pid);
 
     // Back to the menu, then Esc: the ending's picture, then its story one character a tick.
     for (int i = 0; i < 10 && PlaceOf(s) == bench::Place::Shop; ++i) SendAndSettle(s, "\x1b", 400ms, 15ms);
     if (PlaceOf(s) != bench::Place::Menu)
         Fail(side.Binary + ": not in the main menu after the scripted game");
-    pty::Screen previous = pty::screen(s);
+    pty::Screen previous = pty::ScreenOf(s);
     model = TerminalState(s);
-    pty::send(s, "\x1b");
+    pty::Send(s, "\x1b");
     bool picture = true;
     auto deadline = Clock::now() + 40s;
     while (Clock::now() < deadline) {
-        std::size_t start = s.output.size();
-        if (pty::pump(s, 2s) == 0) break; // two seconds of silence: the story waits for its key
+        std::size_t start = s.Output.size();
+        if (pty::Pump(s, 2s) == 0) break; // two seconds of silence: the story waits for its key
         Quiet(s, 20ms);
-        std::size_t bytes = s.output.size() - start;
-        pty::Screen now = pty::screen(s);
+        std::size_t bytes = s.Output.size() - start;
+        pty::Screen now = pty::ScreenOf(s);
         bench::DiffCost d = bench::MinimalDiff(previous, now, model);
         if (picture) {
             picture = false;
-        } else if (d.Cells == 1 && d.Row == now.rows - 1) {
+        } else if (d.Cells == 1 && d.Row == now.Rows - 1) {
             ++r.Typed;
             r.TypedBytes += bytes;
             r.TypedBound += d.Bytes;
@@ -438,16 +410,16 @@ OutputResult MeasureOutput(const Side &side, const Config &cfg) {
         }
         previous = std::move(now);
         if (cfg.TypedChars > 0 && r.Typed >= static_cast<std::size_t>(cfg.TypedChars)) break;
-        if (pty::find_in_row(previous, previous.rows - 1, LastStoryLine) >= 0) break;
+        if (pty::FindInRow(previous, previous.Rows - 1, LastStoryLine) >= 0) break;
     }
     if (cfg.TypedChars == 0) {
         Quiet(s, 300ms);
-        r.PeakRssKb = std::max(r.PeakRssKb, PeakRss(s.pid));
-        pty::type(s, " "); // to the final score, and out
-        pty::ExitStatus st = pty::wait_exit(s, 10s);
-        r.Exited = st.how == pty::Ended::Exited && st.code == 0;
+        r.PeakRssKb = std::max(r.PeakRssKb, PeakRss(s.Pid));
+        pty::Type(s, " "); // to the final score, and out
+        pty::ExitStatus st = pty::WaitExit(s, 10s);
+        r.Exited = st.How == pty::Ended::Exited && st.Code == 0;
     }
-    pty::close(s);
+    pty::Close(s);
     return r;
 }
 
@@ -464,23 +436,23 @@ Burst SendAndTime(pty::Session &s, std::string_view bytes, Millis first, Millis 
     Burst b;
     std::string got;
     b.Sent = Clock::now();
-    pty::send(s, bytes);
+    pty::Send(s, bytes);
     auto deadline = b.Sent + first;
     std::array<char, 65536> buf{};
     for (;;) {
         int ms = got.empty() ? static_cast<int>(std::chrono::ceil<Millis>(deadline - Clock::now()).count())
                              : static_cast<int>(quiet.count());
-        pollfd p{s.master, POLLIN, 0};
+        pollfd p{s.Master, POLLIN, 0};
         if (ms <= 0 || poll(&p, 1, ms) <= 0) break;
-        ssize_t n = read(s.master, buf.data(), buf.size());
+        ssize_t n = read(s.Master, buf.data(), buf.size());
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         got.append(buf.data(), static_cast<std::size_t>(n));
         b.Last = Clock::now();
     }
     b.Bytes = got.size();
-    s.output += got;
-    vterm_input_write(s.vt, got.data(), got.size());
+    s.Output += got;
+    vterm_input_write(s.Vt, got.data(), got.size());
     return b;
 }
 
@@ -510,7 +482,7 @@ LatencyResult MeasureLatency(const Side &side, const Config &cfg) {
         r.Digit.push_back(Ms(d.Last - d.Sent));
         r.Escape.push_back(Ms(e.Last - e.Sent));
     }
-    pty::close(s);
+    pty::Close(s);
     return r;
 }
 
@@ -519,7 +491,7 @@ LatencyResult MeasureLatency(const Side &side, const Config &cfg) {
 std::vector<double> MeasurePtyFloor(const Config &cfg) {
     pty::Session s;
     Launch(s, {"/bin/sh", "-c", "stty raw -echo && printf ready && exec cat"});
-    if (!pty::wait_for(s, "ready", 10s)) Fail("cannot run cat on a raw pty");
+    if (!pty::WaitFor(s, "ready", 10s)) Fail("cannot run cat on a raw pty");
     Quiet(s, 50ms);
     std::vector<double> ms;
     for (int i = -5; i < cfg.LatencyKeys; ++i) {
@@ -527,7 +499,7 @@ std::vector<double> MeasurePtyFloor(const Config &cfg) {
         if (b.Bytes == 0) Fail("cat on a raw pty does not echo");
         if (i >= 0) ms.push_back(Ms(b.Last - b.Sent));
     }
-    pty::close(s);
+    pty::Close(s);
     return ms;
 }
 
@@ -537,10 +509,10 @@ double MeasureStartup(const Side &side) {
     pty::Session s;
     auto start = Clock::now();
     Launch(s, {side.Binary});
-    if (!pty::wait_for(s, TitleText, 10s, 21)) Fail(side.Binary + " shows no title screen");
+    if (!pty::WaitFor(s, TitleText, 10s, 21)) Fail(side.Binary + " shows no title screen");
     Quiet(s, 30ms);
-    double ms = Ms(s.reads.back().when - start);
-    pty::close(s);
+    double ms = Ms(s.Reads.back().When - start);
+    pty::Close(s);
     return ms;
 }
 
@@ -642,6 +614,52 @@ std::string Ratio(double a, double b) {
 struct Row {
     std::string Figure, Ours, Baseline, Bound, Ratios, Target, Met;
 };
+
+// A figure the run must show on any machine, loaded or not: each compares the game with what
+// was measured beside it in the same run.
+struct Check {
+    std::string Figure, Needed, Seen;
+    bool Met;
+};
+
+// Idle, the game sleeps where the baseline spins: a tenth of its CPU time at the very most (the
+// full runs measured between 373 and 91965 times less).
+std::vector<Check> IdleChecks(const std::vector<std::array<IdleResult, 4>> &idle) {
+    std::vector<Check> checks;
+    for (std::size_t st = 0; st < 4; ++st) {
+        const IdleResult &o = idle[0][st], &b = idle[1][st];
+        if (o.Seconds == 0) continue; // not measured in this run
+        double cpu = o.CpuSeconds / o.Seconds, cpuBase = b.CpuSeconds / b.Seconds;
+        checks.push_back({std::string("idle CPU, ") + IdleNames[st], "ours <= baseline / 10",
+                          Fmt("ours %.4f %%", 100 * cpu) + Fmt(", baseline %.1f %%", 100 * cpuBase),
+                          cpuBase > 0 && cpu * 10 <= cpuBase});
+    }
+    return checks;
+}
+
+// The bytes of a key command within the table's target, 1.2 times the minimal diff of the same
+// screens (the full runs measured 0.47 to 0.61 of it).
+Check OutputCheck(const OutputResult &ours) {
+    double perCommand = PerUnit(ours.Bytes, ours.Commands), bound = PerUnit(ours.Bound, ours.Commands);
+    return {"bytes per key command", "ours <= 1.2 x bound",
+            Fmt("ours %.1f", perCommand) + Fmt(", bound %.1f", bound),
+            bound > 0 && perCommand <= 1.2 * bound};
+}
+
+// Prints every check; false when one was not met, each told on standard error in one line.
+bool ReportChecks(const std::vector<Check> &checks) {
+    bool allMet = true;
+    if (!checks.empty()) std::puts("\nChecks (ratios within the same run):");
+    for (const Check &c : checks) {
+        std::printf("- %s: %s (%s): %s\n", c.Figure.c_str(), c.Needed.c_str(), c.Seen.c_str(),
+                    c.Met ? "met" : "NOT MET");
+        if (!c.Met)
+            std::fprintf(stderr, "zoltari_bench: %s: needed %s, saw %s\n", c.Figure.c_str(), c.Needed.c_str(),
+                         c.Seen.c_str());
+        allMet = allMet && c.Met;
+    }
+    return allMet;
+}
 
 std::string Verdict(bool met) { return met ? "met" : "**missed**"; }
 
@@ -781,11 +799,11 @@ int main(int argc, char **argv) {
     if (want(5)) {
         std::fprintf(stderr, "waiting for the tick probes (%.0f s)...\n", cfg.ProbeSeconds);
         for (std::size_t i = 0; i < 2; ++i) {
-            pty::wait_exit(probes[i],
-                           std::chrono::ceil<Millis>(std::chrono::duration<double>(cfg.ProbeSeconds + 60)));
-            ticks[i] = ParseFields(probes[i].output, "TICKS ");
-            pty::close(probes[i]);
-            if (ticks[i].empty()) Fail("the tick probe printed nothing:\n" + probes[i].output);
+            pty::WaitExit(probes[i],
+                          std::chrono::ceil<Millis>(std::chrono::duration<double>(cfg.ProbeSeconds + 60)));
+            ticks[i] = ParseFields(probes[i].Output, "TICKS ");
+            pty::Close(probes[i]);
+            if (ticks[i].empty()) Fail("the tick probe printed nothing:\n" + probes[i].Output);
         }
     }
 
@@ -950,6 +968,10 @@ int main(int argc, char **argv) {
             cfg.TypedChars > 0                     ? "was not played to its end (quick mode)"
             : output[0].Exited && output[1].Exited ? "exited with status 0 (both builds)"
                                                    : "did NOT exit with status 0");
+    std::vector<Check> checks;
+    if (want(1)) checks = IdleChecks(idle);
+    if (want(2)) checks.push_back(OutputCheck(output[0]));
+    const bool allMet = ReportChecks(checks);
     std::printf("Whole run: %.0f s.\n", Seconds(Clock::now() - began));
-    return 0;
+    return allMet ? 0 : 1;
 }

@@ -19,8 +19,8 @@ std::string ColourParam(const Colour &c, int base) {
     if (c.Kind == 1 && c.Index < 8) return std::to_string(base + c.Index);
     if (c.Kind == 1 && c.Index < 16) return std::to_string(base + 60 + c.Index - 8);
     if (c.Kind == 1) return std::to_string(base + 8) + ";5;" + std::to_string(c.Index);
-    return std::to_string(base + 8) + ";2;" + std::to_string(c.Value.r) + ";" + std::to_string(c.Value.g) +
-           ";" + std::to_string(c.Value.b);
+    return std::to_string(base + 8) + ";2;" + std::to_string(c.Value.R) + ";" + std::to_string(c.Value.G) +
+           ";" + std::to_string(c.Value.B);
 }
 
 std::size_t SequenceBytes(const std::vector<std::string> &params) {
@@ -34,12 +34,12 @@ int Digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 } // namespace
 
 Pen PenOf(const pty::Cell &c) {
-    return {ColourOf(c.fg_default, c.fg_index, c.fg), ColourOf(c.bg_default, c.bg_index, c.bg), c.bold,
-            c.blink, c.reverse};
+    return {ColourOf(c.FgDefault, c.FgIndex, c.Fg), ColourOf(c.BgDefault, c.BgIndex, c.Bg), c.Bold, c.Blink,
+            c.Reverse};
 }
 
 bool SameCell(const pty::Cell &a, const pty::Cell &b) {
-    return a.glyph == b.glyph && a.width == b.width && PenOf(a) == PenOf(b);
+    return a.Glyph == b.Glyph && a.Width == b.Width && PenOf(a) == PenOf(b);
 }
 
 std::size_t CupBytes(int row, int col) {
@@ -71,11 +71,11 @@ namespace {
 
 DiffCost Paint(const pty::Screen *before, const pty::Screen &after, ModelTerminal &term) {
     DiffCost cost;
-    for (int r = 0; r < after.rows; ++r) {
-        for (int c = 0; c < after.cols; ++c) {
-            const pty::Cell &now = pty::cell(after, r, c);
-            if (before != nullptr && r < before->rows && c < before->cols &&
-                SameCell(pty::cell(*before, r, c), now))
+    for (int r = 0; r < after.Rows; ++r) {
+        for (int c = 0; c < after.Cols; ++c) {
+            const pty::Cell &now = pty::CellAt(after, r, c);
+            if (before != nullptr && r < before->Rows && c < before->Cols &&
+                SameCell(pty::CellAt(*before, r, c), now))
                 continue;
             ++cost.Cells;
             cost.Row = r;
@@ -87,16 +87,16 @@ DiffCost Paint(const pty::Screen *before, const pty::Screen &after, ModelTermina
             Pen wanted = PenOf(now);
             cost.Bytes += SgrBytes(term.Current, wanted);
             term.Current = wanted;
-            cost.Bytes += now.glyph.size();
-            int width = now.width > 1 ? now.width : 1;
+            cost.Bytes += now.Glyph.size();
+            int width = now.Width > 1 ? now.Width : 1;
             c += width - 1;
             term.Row = r;
             term.Col = c + 1;
-            if (term.Col >= after.cols) {
+            if (term.Col >= after.Cols) {
                 // Past the last column the next glyph lands on the next row's first cell; on
                 // the last row it would scroll, so the cursor counts as lost.
                 term.Col = 0;
-                term.Row = r + 1 < after.rows ? r + 1 : -1;
+                term.Row = r + 1 < after.Rows ? r + 1 : -1;
             }
         }
     }

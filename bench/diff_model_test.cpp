@@ -9,26 +9,26 @@
 namespace {
 
 struct Change {
-    int row, col;
-    const char *glyph;
-    int fg = -1; // a palette index, -1 the default
+    int Row, Col;
+    const char *Glyph;
+    int Fg = -1; // a palette index, -1 the default
 };
 
 pty::Screen Blank(int rows, int cols, pty::Pos cursor) {
     pty::Screen sc;
-    sc.rows = rows;
-    sc.cols = cols;
-    sc.cells.resize(static_cast<std::size_t>(rows * cols));
-    sc.cursor = cursor;
+    sc.Rows = rows;
+    sc.Cols = cols;
+    sc.Cells.resize(static_cast<std::size_t>(rows * cols));
+    sc.Cursor = cursor;
     return sc;
 }
 
 pty::Screen With(pty::Screen sc, const std::vector<Change> &changes) {
     for (const Change &c : changes) {
-        pty::Cell &cell = sc.cells[static_cast<std::size_t>(c.row * sc.cols + c.col)];
-        cell.glyph = c.glyph;
-        cell.fg_default = c.fg < 0;
-        cell.fg_index = c.fg;
+        pty::Cell &cell = sc.Cells[static_cast<std::size_t>(c.Row * sc.Cols + c.Col)];
+        cell.Glyph = c.Glyph;
+        cell.FgDefault = c.Fg < 0;
+        cell.FgIndex = c.Fg;
     }
     return sc;
 }
@@ -60,10 +60,10 @@ TEST(DiffModel, SgrTakesTheCheaperOfChangingAndResetting) {
 
 TEST(DiffModel, ChargesAnAddressPerRunAndTheGlyphsBytes) {
     struct Case {
-        const char *name;
-        pty::Pos cursor;
-        std::vector<Change> changes;
-        std::size_t cells, runs, bytes;
+        const char *Name;
+        pty::Pos Cursor;
+        std::vector<Change> Changes;
+        std::size_t Cells, Runs, Bytes;
     };
     const std::vector<Case> cases = {
         {"nothing changed", {0, 0}, {}, 0, 0, 0},
@@ -80,13 +80,13 @@ TEST(DiffModel, ChargesAnAddressPerRunAndTheGlyphsBytes) {
          3 + 5 + 3},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        pty::Screen before = Blank(2, 4, c.cursor);
-        bench::ModelTerminal term{{}, c.cursor.row, c.cursor.col};
-        bench::DiffCost d = bench::MinimalDiff(before, With(before, c.changes), term);
-        EXPECT_EQ(d.Cells, c.cells);
-        EXPECT_EQ(d.Runs, c.runs);
-        EXPECT_EQ(d.Bytes, c.bytes);
+        SCOPED_TRACE(c.Name);
+        pty::Screen before = Blank(2, 4, c.Cursor);
+        bench::ModelTerminal term{{}, c.Cursor.Row, c.Cursor.Col};
+        bench::DiffCost d = bench::MinimalDiff(before, With(before, c.Changes), term);
+        EXPECT_EQ(d.Cells, c.Cells);
+        EXPECT_EQ(d.Runs, c.Runs);
+        EXPECT_EQ(d.Bytes, c.Bytes);
     }
 }
 

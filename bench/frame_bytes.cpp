@@ -9,7 +9,8 @@
 //   zoltari_frame_bytes [--commands N] [--seed S] [--term NAME]
 //
 // Every renderer's output is fed to libvterm and checked cell by cell against its frame; the
-// program fails when a frame comes out wrong, never on a figure.
+// program fails when a frame comes out wrong, or when a renderer's bytes are not within its
+// factor of the bound on the same frames (FigureChecks).
 #include <array>
 #include <cinttypes>
 #include <cmath>
@@ -95,23 +96,23 @@ struct Finished {};
 
 pty::Screen AsCells(const Bound &b, const Screen &s) {
     pty::Screen sc;
-    sc.rows = b.Rows;
-    sc.cols = b.Cols;
-    sc.cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
+    sc.Rows = b.Rows;
+    sc.Cols = b.Cols;
+    sc.Cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
     int top = terminal::FrameTop(*b.Look), left = terminal::FrameLeft(*b.Look);
     for (int row = 0; row < MaxScreenRows; ++row)
         for (int col = 0; col < MaxScreenCols; ++col) {
             vtest::Seen want =
                 vtest::Expected(*b.Look, s[static_cast<std::size_t>(row * MaxScreenCols + col)]);
-            pty::Cell &c = sc.cells[static_cast<std::size_t>((top + row) * b.Cols + left + col)];
-            c.glyph = want.Glyph;
-            c.fg_index = want.Fg;
-            c.bg_index = want.Bg;
-            c.fg_default = want.Fg < 0;
-            c.bg_default = want.Bg < 0;
-            c.bold = want.Bold;
-            c.blink = want.Blink;
-            c.reverse = want.Reverse;
+            pty::Cell &c = sc.Cells[static_cast<std::size_t>((top + row) * b.Cols + left + col)];
+            c.Glyph = want.Glyph;
+            c.FgIndex = want.Fg;
+            c.BgIndex = want.Bg;
+            c.FgDefault = want.Fg < 0;
+            c.BgDefault = want.Bg < 0;
+            c.Bold = want.Bold;
+            c.Blink = want.Blink;
+            c.Reverse = want.Reverse;
         }
     return sc;
 }
@@ -260,6 +261,36 @@ void Row(const std::string &size, const char *name, const Tally &t) {
                 Figure(t.Bytes[StoryOther], R.Units[StoryOther]).c_str());
 }
 
+// Each renderer against the bound of its terminal size, over the same frames: a key command
+// within the target's 1.2 times the bound (the renderers measured 0.47 to 0.68 of it), a typed
+// character within 10 times the bound's two or three bytes (they measured 3.4 to 6.3 times it:
+// the cursor goes back to the top left after every frame). A repaint of the row or the screen
+// is far beyond either. False, with a line for each miss, when one is missed.
+bool FigureChecks(std::size_t kinds) {
+    struct Limit {
+        Bucket Of;
+        const char *Unit;
+        double Factor;
+    };
+    constexpr std::array<Limit, 2> Limits{{{Command, "key command", 1.2}, {Typed, "typed character", 10}}};
+    bool met = true;
+    for (std::size_t i = 0; i < R.Renderers.size(); ++i) {
+        const Drawn &d = R.Renderers[i];
+        const Bound &b = R.Bounds[i / kinds];
+        for (const Limit &l : Limits) {
+            double ours = PerUnit(d.Sum.Bytes[l.Of], R.Units[l.Of]);
+            double bound = PerUnit(b.Sum.Bytes[l.Of], R.Units[l.Of]);
+            if (ours <= l.Factor * bound) continue; // NaN (no such frame) fails too
+            met = false;
+            std::fprintf(
+                stderr,
+                "zoltari_frame_bytes: %s on %dx%d: %.1f bytes per %s, more than %.1f x the bound's %.1f\n",
+                d.Name, d.R.Front.Cols, d.R.Front.Rows, ours, l.Unit, l.Factor, bound);
+        }
+    }
+    return met;
+}
+
 [[noreturn]] void Usage() {
     std::fputs("usage: zoltari_frame_bytes [--commands N] [--seed S] [--term NAME]\n", stderr);
     std::exit(2);
@@ -310,9 +341,9 @@ int main(int argc, char **argv) {
         }
     for (std::size_t i = 0; i < Sizes.size(); ++i) {
         Bound b{Sizes[i].first, Sizes[i].second, &R.Renderers[i * Kinds.size()].R, {}, {}, {}};
-        b.Previous.rows = b.Rows;
-        b.Previous.cols = b.Cols;
-        b.Previous.cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
+        b.Previous.Rows = b.Rows;
+        b.Previous.Cols = b.Cols;
+        b.Previous.Cells.resize(static_cast<std::size_t>(b.Rows * b.Cols));
         R.Bounds.push_back(std::move(b));
     }
 
@@ -352,5 +383,9 @@ int main(int argc, char **argv) {
     if (!wrong)
         std::printf("Every renderer's output (%zu frames each) matched its frames in libvterm.\n",
                     R.Renderers.front().Checked);
-    return wrong ? 1 : 0;
+    const bool withinBound = FigureChecks(Kinds.size());
+    if (withinBound)
+        std::printf(
+            "Every renderer stayed within 1.2 x the bound per key command and 10 x per typed character.\n");
+    return wrong || !withinBound ? 1 : 0;
 }

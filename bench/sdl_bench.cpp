@@ -1,7 +1,7 @@
 // The window build beside the terminal build, in one run: idle CPU and wakeups on the main menu,
 // in the shop and during the lamer ending's blinking picture, the time from start to the first
 // frame (the title shown) and the peak RSS. The window runs under an Xvfb of the bench's own and
-// gets its keys from xdotool; the terminal runs in the pty harness. No figure is asserted.
+// gets its keys from xdotool; the terminal runs in the pty harness.
 //   zoltari_sdl_bench [--quick] [--accelerated]
 #include <fcntl.h>
 #include <signal.h>
@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_usage.h"
 #include "platform/sdl/sdl_window.h"
 #include "tests/sdl/screen_pixels.h"
 #include "tests/sdl/x11_window.h"
@@ -34,41 +35,10 @@ using namespace std::chrono_literals;
     std::exit(1);
 }
 
-std::uint64_t StatusField(const std::string &path, const char *name) {
-    std::ifstream in(path);
-    std::string line;
-    std::size_t n = std::strlen(name);
-    while (std::getline(in, line))
-        if (line.compare(0, n, name) == 0 && line.size() > n && line[n] == ':')
-            return std::strtoull(line.c_str() + n + 1, nullptr, 10);
-    return 0;
-}
+using procusage::Usage;
+using procusage::UsageOf;
 
-// Of all threads: a voluntary switch ends each sleep, so it counts the wakeups.
-struct Usage {
-    double Cpu = 0;
-    std::uint64_t Wakeups = 0;
-    int Threads = 0;
-};
-
-Usage UsageOf(pid_t pid) {
-    Usage u;
-    clockid_t clock{};
-    timespec ts{};
-    if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &ts) == 0)
-        u.Cpu = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-    std::error_code ec;
-    for (const auto &task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        u.Wakeups += StatusField(task.path() / "status", "voluntary_ctxt_switches");
-        ++u.Threads;
-    }
-    return u;
-}
-
-double PeakRssMb(pid_t pid) {
-    return static_cast<double>(StatusField("/proc/" + std::to_string(pid) + "/status", "VmHWM")) / 1024;
-}
+double PeakRssMb(pid_t pid) { return static_cast<double>(procusage::PeakRssKib(pid)) / 1024; }
 
 struct Figure {
     double CpuPercent = 0;
@@ -141,14 +111,15 @@ double StartGame(Window &w, const std::string &home, bool accelerated) {
 
 // Both sides idle for `seconds`; the pty is read all the while, as a terminal would.
 std::pair<Figure, Figure> Measure(pid_t window, pty::Session &terminal, double seconds) {
-    Usage w0 = UsageOf(window), t0 = UsageOf(terminal.pid);
+    Usage w0 = UsageOf(window), t0 = UsageOf(terminal.Pid);
     auto start = Clock::now();
     auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    while (Clock::now() < end) pty::pump(terminal, std::chrono::ceil<pty::Millis>(end - Clock::now()));
+    while (Clock::now() < end) pty::Pump(terminal, std::chrono::ceil<pty::Millis>(end - Clock::now()));
     double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    Usage w1 = UsageOf(window), t1 = UsageOf(terminal.pid);
+    Usage w1 = UsageOf(window), t1 = UsageOf(terminal.Pid);
     auto figure = [&](const Usage &a, const Usage &b) {
-        return Figure{(b.Cpu - a.Cpu) / elapsed * 100, static_cast<double>(b.Wakeups - a.Wakeups) / elapsed};
+        return Figure{(b.CpuSeconds - a.CpuSeconds) / elapsed * 100,
+                      static_cast<double>(b.Voluntary - a.Voluntary) / elapsed};
     };
     return {figure(w0, w1), figure(t0, t1)};
 }
@@ -177,41 +148,40 @@ int main(int argc, char **argv) {
 
     pty::Session t;
     pty::Options o;
-    o.argv = {BENCH_TERMINAL};
-    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + home, "XDG_DATA_HOME=" + home};
-    o.cwd = home;
+    o.Argv = {BENCH_TERMINAL};
+    o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + home, "XDG_DATA_HOME=" + home};
+    o.Cwd = home;
     std::string error;
     auto tStart = Clock::now();
-    if (!pty::start(t, o, error)) Fail("cannot start the terminal build: " + error);
-    if (!pty::wait_for(t, "VERSIO 1.00", 10s)) Fail("the terminal build shows no title");
+    if (!pty::Start(t, o, error)) Fail("cannot start the terminal build: " + error);
+    if (!pty::WaitFor(t, "VERSIO 1.00", 10s)) Fail("the terminal build shows no title");
     double terminalFirst = std::chrono::duration<double>(Clock::now() - tStart).count();
 
     w.Xdo("key space");
-    pty::type(t, " ");
-    if (!w.Shows("Lopeta peli", 5s) || !pty::wait_for(t, "Lopeta peli", 5s)) Fail("no main menu");
-    pty::wait_until(
+    pty::Type(t, " ");
+    if (!w.Shows("Lopeta peli", 5s) || !pty::WaitFor(t, "Lopeta peli", 5s)) Fail("no main menu");
+    pty::WaitUntil(
         t, [] { return false; }, 500ms);
     auto [wMenu, tMenu] = Measure(w.Game, t, idle);
 
     w.Xdo("key 1");
-    pty::type(t, "1");
-    if (!w.Shows("Tervetuloa VivuDirin", 5s) || !pty::wait_for(t, "Tervetuloa VivuDirin", 5s))
-        Fail("no shop");
-    pty::wait_until(
+    pty::Type(t, "1");
+    if (!w.Shows("Tervetuloa VivuDirin", 5s) || !pty::WaitFor(t, "Tervetuloa VivuDirin", 5s)) Fail("no shop");
+    pty::WaitUntil(
         t, [] { return false; }, 500ms);
     auto [wShop, tShop] = Measure(w.Game, t, idle);
 
     // The lamer ending: its picture blinks while its story is typed out and while it waits.
     w.Xdo("key Escape");
-    pty::send(t, "\x1b");
-    if (!w.Shows("Lopeta peli", 5s) || !pty::wait_for(t, "Lopeta peli", 5s)) Fail("the shop does not close");
+    pty::Send(t, "\x1b");
+    if (!w.Shows("Lopeta peli", 5s) || !pty::WaitFor(t, "Lopeta peli", 5s)) Fail("the shop does not close");
     w.Xdo("key Escape");
-    pty::send(t, "\x1b");
-    pty::wait_until(
+    pty::Send(t, "\x1b");
+    pty::WaitUntil(
         t, [] { return false; }, quick ? 3s : 15s);
     auto [wStory, tStory] = Measure(w.Game, t, idle);
 
-    double wRss = PeakRssMb(w.Game), tRss = PeakRssMb(t.pid);
+    double wRss = PeakRssMb(w.Game), tRss = PeakRssMb(t.Pid);
     int threads = UsageOf(w.Game).Threads;
 
     std::printf("| figure | zoltari-sdl%s | zoltari (terminal) |\n|---|---|---|\n",
@@ -232,7 +202,7 @@ int main(int argc, char **argv) {
 
     kill(w.Game, SIGKILL);
     waitpid(w.Game, nullptr, 0);
-    pty::close(t);
+    pty::Close(t);
     x11::Disconnect(w.X);
     kill(w.Server, SIGTERM);
     waitpid(w.Server, nullptr, 0);

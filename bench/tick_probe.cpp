@@ -6,35 +6,25 @@
 //   zoltari_tick_probe [seconds (default 600)] [ticks per step (default 201, the pressure step)]
 //
 // Prints one line: TICKS key=value ... (times in microseconds).
-#include <time.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/common/frontend.h"
 #include "platform/common/tick_clock.h"
-#include "platform/platform.h"
+#include "screen/keyboard.h"
 #include "timer/tick_timer.h"
 
 namespace {
 
 std::uint64_t Delivered = 0; // ticks counted into TickCount, over all its resets
 
-std::int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
-}
+using frontend::NowNs;
 
 // The ticks the clock says have fallen due `elapsed` ns after the start.
-std::int64_t TicksDue(std::int64_t elapsed) {
-    auto n = static_cast<std::uint64_t>(static_cast<double>(elapsed) * 1193182.0 / 65536e9);
-    while (tickclock::TickOffsetNs(n + 1) <= elapsed) ++n;
-    while (n > 0 && tickclock::TickOffsetNs(n) > elapsed) --n;
-    return static_cast<std::int64_t>(n);
-}
+std::int64_t TicksDue(std::int64_t elapsed) { return static_cast<std::int64_t>(tickclock::TicksAt(elapsed)); }
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;

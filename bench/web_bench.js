@@ -5,10 +5,9 @@
 //   bench/web.sh [--quick]      (builds the site first)
 'use strict';
 const fs = require('node:fs');
-const http = require('node:http');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { chromium } = require('playwright-core');
+const { serveDir, launchChromium } = require('../tools/web_serve.js');
 
 const site = path.resolve(process.env.ZOLTARI_WEB_SITE || 'build-web/site');
 const quick = process.argv.includes('--quick');
@@ -29,20 +28,9 @@ async function main() {
   }
   rows.push(['size: whole site', `${total} B raw, ${totalGz} B gzip -9 (${(totalGz / 1024).toFixed(1)} KiB; target < 64 KiB)`]);
 
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) { res.writeHead(404).end(); return; }
-    const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    res.end(fs.readFileSync(file));
-  });
-  await new Promise((r) => server.listen(0, '127.0.0.1', r));
-  const url = `http://127.0.0.1:${server.address().port}/?seed=5`;
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', args });
+  const { server, base } = await serveDir(site);
+  const url = `${base}?seed=5`;
+  const browser = await launchChromium();
   try {
     // Navigation start to the first putImageData of the title (the game's first Present is the
     // whole title), each in a fresh context: nothing cached.

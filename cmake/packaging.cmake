@@ -109,6 +109,7 @@ if(ZOLTARI_TESTS)
   add_test(NAME install_into_prefix
            COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DPREFIX=${CMAKE_BINARY_DIR}/install-test
                    -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari.6 -DSDL=${ZOLTARI_SDL_BUILT}
+                   "-DICON_SIZES=${ZOLTARI_ICON_SIZES}"
                    -P ${PROJECT_SOURCE_DIR}/tests/install/install_prefix.cmake)
   set_tests_properties(install_help_matches_man install_into_prefix PROPERTIES TIMEOUT 60)
   find_program(ZOLTARI_GROFF groff)
@@ -123,7 +124,8 @@ if(ZOLTARI_TESTS)
     add_test(NAME install_debian_package
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUT=${CMAKE_BINARY_DIR}/package-test
                      -DCPACK=${CMAKE_CPACK_COMMAND}
-                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DSDL=${ZOLTARI_SDL_BUILT} -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
+                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DSDL=${ZOLTARI_SDL_BUILT}
+                     "-DICON_SIZES=${ZOLTARI_ICON_SIZES}" -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
     set_tests_properties(install_debian_package PROPERTIES TIMEOUT 120)
   endif()
 endif()

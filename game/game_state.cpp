@@ -16,6 +16,6 @@ void ZeroProgramState() {
     ZeroTickState();
     ScreenBuffer.fill(0);
     CursorCol = CursorRow = 0;
-    Keys.Clear();
+    KeyBuffer.Clear();
     ClearForcedDraws();
 }

@@ -4,6 +4,7 @@
 #include "game/commands.h"
 #include "game/game_state.h"
 #include "game/random.h"
+#include "game/rules.h"
 #include "platform/platform.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
@@ -78,6 +79,18 @@ Ending EndingOf(const GameState &game) {
     return Ending::Lamer;
 }
 
+GameEnd EndOf(const GameState &game) {
+    switch (EndingOf(game)) {
+    case Ending::Caught:
+        return game.Money == 0 && game.Fame == 0 ? GameEnd::Surrendered : GameEnd::Caught;
+    case Ending::Master:
+        return GameEnd::Master;
+    case Ending::Lamer:
+        break;
+    }
+    return GameEnd::Quit;
+}
+
 double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill) {
     // The product needs 64 bits: a long game passes 32 bits easily.
     std::int64_t product = std::int64_t{fame} * money;
@@ -86,7 +99,7 @@ double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill) {
     return grade * 0.54321;
 }
 
-int RunGame() {
+GameResult RunGame() {
     StartUp();
     MainLoop();
     PlayEnding();
@@ -95,5 +108,5 @@ int RunGame() {
     RemoveTickHandler();
     platform::Present(ScreenBuffer.data());
     platform::ReleaseScreen(CursorRow);
-    return 0;
+    return {Game.Money, Game.Fame, Game.Skill, FinalGrade(Game.Fame, Game.Money, Game.Skill), EndOf(Game)};
 }

@@ -3,16 +3,22 @@
 
 #include <cstdint>
 
-#include "game/game_state.h"
-#include "game/rules.h"
+#include "platform/game_result.h"
 
-// Runs the whole game and returns the exit code (always 0).
-int RunGame();
+struct GameState;
+
+// Runs the whole game, from the start-up lines to the released screen, and hands back how it
+// ended. The program's exit code is then 0, whatever the result.
+GameResult RunGame();
 
 enum class Ending : std::uint8_t { Caught, Master, Lamer };
 
 // The ending the game's final values call for: after RunGame, the one that was told.
 Ending EndingOf(const GameState &game);
+
+// How the game in `game` ended, for the hall of fame: the ending, and of the prison ending
+// which of its two stories.
+GameEnd EndOf(const GameState &game);
 
 // The overall grade from the final values.
 double FinalGrade(std::int32_t fame, std::int32_t money, std::int32_t skill);

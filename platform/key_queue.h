@@ -8,10 +8,10 @@
 #include "platform/pc_types.h"
 
 struct KeyQueue {
-    // Keys beyond this wait with the platform (in the terminal, in the window's event queue).
+    // Keys beyond this wait with the front end until the game has taken some.
     static constexpr std::size_t Capacity = 64;
 
-    std::array<KeyCode, Capacity> Keys{};
+    std::array<KeyCode, Capacity> Slots{};
     std::size_t Head = 0;
     std::size_t Count = 0;
 
@@ -22,16 +22,16 @@ struct KeyQueue {
     // False (and the key not kept) when the queue is full.
     bool Post(KeyCode key) {
         if (Full()) return false;
-        Keys[(Head + Count) % Capacity] = key;
+        Slots[(Head + Count) % Capacity] = key;
         ++Count;
         return true;
     }
 
     // The oldest key; only when not Empty.
-    KeyCode Peek() const { return Keys[Head]; }
+    KeyCode Peek() const { return Slots[Head]; }
 
     KeyCode Take() {
-        KeyCode key = Keys[Head];
+        KeyCode key = Slots[Head];
         Head = (Head + 1) % Capacity;
         --Count;
         return key;

@@ -51,14 +51,17 @@ void StartClock();
 std::uint64_t ElapsedTicks();
 
 // Called by the game's key reading (KeyWaiting, ReadKeyWord and the waits): posts the keys that
-// have come into `queue`, oldest first, as many as it has room for. Never blocks.
+// have come into `queue`, oldest first, as many as it has room for. Never waits for a key, but
+// on the terminal it serves what signals have brought on the way: a resize repaints, Ctrl-Z
+// stops the process until the shell's fg, and a terminal hung up ends the program as SIGHUP.
 void PollKeys(KeyQueue &queue);
 
 inline constexpr std::uint64_t NoDeadline = std::numeric_limits<std::uint64_t>::max();
 
 // Called by the game's wait, the only blocking call of the seam: returns once ElapsedTicks()
 // has reached `deadline` (NoDeadline: never) or, when `wakeOnKey` is set, once a key has come
-// for PollKeys. It may return sooner (a signal, a resize); the game checks and waits again.
+// for PollKeys. Signals and resizes are served inside, as PollKeys serves them; the game
+// checks all the same and waits again if it must.
 void Wait(std::uint64_t deadline, bool wakeOnKey);
 
 // Called by the start-up, once: the seed of the game's random draws, from the time of day

@@ -1,13 +1,13 @@
-// Keys and numbers. A KeyCode is the word the PC keyboard BIOS reports, bytes exchanged: the
-// character in the high byte, the scan code in the low byte. The formatting functions turn the
-// game's numbers into the texts it shows.
+// Keys and waits. A KeyCode is the word the PC keyboard BIOS reports, bytes exchanged: the
+// character in the high byte, the scan code in the low byte. Every wait of the game, for a key
+// or for ticks, is here; each shows the screen before it blocks.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/key_queue.h"
 #include "platform/pc_types.h"
-#include "screen/pstring.h"
+#include "screen/number_format.h" // the game reads keys and numbers together
 
 inline constexpr KeyCode KeyEsc = 0x1B01;
 inline constexpr KeyCode Key1 = 0x3102;
@@ -21,12 +21,16 @@ inline constexpr KeyCode Key8 = 0x3809;
 inline constexpr KeyCode Key9 = 0x390A;
 
 // The keyboard buffer: the platform posts into it, ReadKeyWord takes from it.
-extern KeyQueue Keys;
+extern KeyQueue KeyBuffer;
 
 KeyCode ReadKeyWord();
 bool KeyWaiting();
 
-PString IntToStr(std::uint16_t value);
-PString LongToStr(std::int32_t value);
-PString RealToStr(double value, int width, int decimals);
-PString HexWord(std::uint16_t value);
+// Shows the screen, then blocks until the platform's clock reaches `deadline` or, with
+// `wakeOnKey`, a key comes. The only place the game blocks.
+void WaitUntil(std::uint64_t deadline, bool wakeOnKey);
+
+// Blocks until a key is waiting or TickCount exceeds `limit` (the test of the game's poll loops).
+void WaitForKeyOrTicksAbove(std::int32_t limit);
+// Blocks until TickCount exceeds `limit`, whatever keys arrive.
+void WaitForTicksAbove(std::int32_t limit);

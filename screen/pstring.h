@@ -13,56 +13,32 @@
 #include <cstdint>
 #include <string_view>
 
-#include "screen/cp437_table.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace cp437 {
-
-// Decodes one UTF-8 sequence at s[i]; advances i. Malformed input yields 0xFFFFFFFF.
-constexpr char32_t DecodeUtf8(const char *s, std::size_t n, std::size_t &i) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    if (c < 0x80) {
-        i += 1;
-        return c;
-    }
-    int extra = (c >= 0xF0) ? 3 : (c >= 0xE0) ? 2 : (c >= 0xC0) ? 1 : -1;
-    if (extra < 0 || i + extra >= n + 1) return 0xFFFFFFFF;
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (b(i + k) & 0x3F);
-    i += 1 + extra;
-    return cp;
-}
-
-// The byte that shows code point cp; printable ASCII maps to itself.
-constexpr int ByteFor(char32_t cp) {
-    if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-    for (int byte = 1; byte < 256; ++byte)
-        if (Glyphs[byte].Unicode == cp && !(byte >= 0x20 && byte < 0x7F)) return byte;
-    return -1;
-}
 
 template <std::size_t N> struct Utf8Literal {
     char Text[N]{};
     consteval Utf8Literal(const char (&s)[N]) { std::copy_n(s, N, Text); }
 };
 
+template <Utf8Literal L> consteval std::string_view Source() { return {L.Text, sizeof(L.Text) - 1}; }
+
 template <Utf8Literal L> consteval std::size_t EncodedLength() {
     std::size_t count = 0;
-    for (std::size_t i = 0; i + 1 < sizeof(L.Text);) {
-        DecodeUtf8(L.Text, sizeof(L.Text) - 1, i);
-        ++count;
-    }
+    if (!utf8::DecodeAll(Source<L>(), [&](char32_t) { ++count; })) throw "not UTF-8"; // compile error
     return count;
 }
 
 template <Utf8Literal L> consteval auto Encode() {
     std::array<char, EncodedLength<L>() + 1> out{};
     std::size_t n = 0;
-    for (std::size_t i = 0; i + 1 < sizeof(L.Text);) {
-        int byte = ByteFor(DecodeUtf8(L.Text, sizeof(L.Text) - 1, i));
+    utf8::DecodeAll(Source<L>(), [&](char32_t cp) {
+        int byte = ByteFor(cp);
         if (byte < 0) throw "character has no code page 437 form"; // compile error by design
         out[n++] = static_cast<char>(byte);
-    }
+    });
     return out;
 }
 

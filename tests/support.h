@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,45 @@ class GameTest : public testing::Test {
         ReadScreenGeometry();
     }
 };
+
+// A parameterised test's case name from a description: "1000 minutes, lucky" is
+// "1000MinutesLucky" (gtest takes letters, digits and '_'; "1.4" becomes "1_4").
+inline std::string IdentifierOf(std::string_view text) {
+    std::string name;
+    bool wordStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+            wordStart = false;
+        } else {
+            const bool betweenDigits = i > 0 && i + 1 < text.size() &&
+                                       std::isdigit(static_cast<unsigned char>(text[i - 1])) &&
+                                       std::isdigit(static_cast<unsigned char>(text[i + 1]));
+            if (betweenDigits) name += '_';
+            wordStart = true;
+        }
+    }
+    return name;
+}
+
+// The tests' case structs live in their files' unnamed namespace, which is this one: a case is
+// labelled by its NameOf when its file gives one, else by its Name field, and gtest finds the
+// PrintTo here and prints the label instead of the case's bytes.
+namespace {
+template <class Case> std::string CaseLabel(const Case &c) {
+    if constexpr (requires { NameOf(c); })
+        return NameOf(c);
+    else
+        return std::string(c.Name);
+}
+template <class Case>
+requires requires(const Case &c) { CaseLabel(c); }
+void PrintTo(const Case &c, std::ostream *os) { *os << CaseLabel(c); }
+} // namespace
+
+// Names each case of a parameterised test by its label.
+inline constexpr auto CaseName = [](const auto &info) { return IdentifierOf(CaseLabel(info.param)); };
 
 // The values the start-up gives (without the start-up's stock draws).
 inline void SetStartValues() {

@@ -25,11 +25,6 @@ bool RestoreClockFromRtc(); // true on failure
 // InstallTickHandler or after RemoveTickHandler).
 void SyncTicks();
 
-// Shows the screen, then blocks until the platform's clock reaches `deadline` or, with
-// `wakeOnKey`, a key comes. The only place the game blocks.
-void WaitUntil(std::uint64_t deadline, bool wakeOnKey);
-
-// Blocks until a key is waiting or TickCount exceeds `limit` (the test of the game's poll loops).
-void WaitForKeyOrTicksAbove(std::int32_t limit);
-// Blocks until TickCount exceeds `limit`, whatever keys arrive.
-void WaitForTicksAbove(std::int32_t limit);
+// The clock's tick at which TickCount, counted from now, first exceeds `limit`; the seam's
+// NoDeadline when it never will (the low half wraps before the count can get there).
+std::uint64_t DeadlineAbove(std::int32_t limit);

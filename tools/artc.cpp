@@ -8,7 +8,9 @@
 // chars holds code page 437 glyphs as UTF-8, fg a hex digit per cell (foreground colour), bg a hex
 // digit per cell (attribute high nibble: background 0-7, +8 blinks). Lines starting with '#' and
 // blank lines are comments. Any fault is reported as FILE:LINE and nothing is written.
-#include "screen/cp437_table.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+#include "tools/converter.h"
 
 #include <array>
 #include <cctype>
@@ -54,46 +56,9 @@ std::map<char32_t, std::uint8_t> BuildReverseTable() {
     return table;
 }
 
-// Splits a UTF-8 string into code points; false on a malformed sequence.
+// Splits a UTF-8 string into code points; false on a malformed or cut sequence.
 bool DecodeUtf8(std::string_view s, std::vector<char32_t> &out) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1Fu;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0Fu;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (i + static_cast<std::size_t>(extra) >= s.size() && extra > 0) return false; // cut short
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (next & 0x3Fu);
-        }
-        // Overlong forms would let two spellings stand for one glyph.
-        static constexpr std::array<char32_t, 4> Smallest{0, 0x80, 0x800, 0x10000};
-        if (cp < Smallest[static_cast<std::size_t>(extra)] || cp > 0x10FFFF) return false;
-        out.push_back(cp);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-std::string CodePointName(char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
+    return utf8::DecodeAll(s, [&](char32_t c) { out.push_back(c); });
 }
 
 int HexDigit(char32_t c) {
@@ -151,7 +116,7 @@ bool ParseRow(const std::string &file, int lineNo, std::string_view line, Layer 
         if (layer == Chars) {
             const auto it = reverse.find(cp);
             if (it == reverse.end()) {
-                Fail(file, lineNo, where + CodePointName(cp) + " is not a code page 437 glyph");
+                Fail(file, lineNo, where + converter::CodePointName(cp) + " is not a code page 437 glyph");
                 ok = false;
                 continue;
             }
@@ -159,7 +124,7 @@ bool ParseRow(const std::string &file, int lineNo, std::string_view line, Layer 
         } else {
             const int v = HexDigit(cp);
             if (v < 0) {
-                Fail(file, lineNo, where + CodePointName(cp) + " is not a hex digit 0-F");
+                Fail(file, lineNo, where + converter::CodePointName(cp) + " is not a hex digit 0-F");
                 ok = false;
                 continue;
             }
@@ -321,22 +286,6 @@ int main(int argc, char **argv) {
         pictures.push_back(std::move(pic));
     }
 
-    std::error_code ec;
-    if (ErrorCount > 0) {
-        // A stale output must not outlive the art that broke it.
-        std::filesystem::remove(outPath, ec);
-        std::cerr << "artc: " << ErrorCount << " error(s), " << outPath << " not written\n";
-        return 1;
-    }
-    const std::filesystem::path parent = std::filesystem::path(outPath).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out << Generate(pictures);
-    out.close();
-    if (!out) {
-        std::cerr << outPath << ": error: cannot write\n";
-        std::filesystem::remove(outPath, ec);
-        return 1;
-    }
-    return 0;
+    return converter::Finish("artc", ErrorCount, outPath,
+                             ErrorCount > 0 ? std::string() : Generate(pictures));
 }

@@ -4,11 +4,13 @@
 //   fontc -o OUT.cpp [--alias FROM=TO]... FONT.psf...
 //
 // The fonts are uncompressed PSF1 or PSF2 files of 8 x 16 glyphs with a Unicode table. Each byte
-// takes the glyph of its code point (screen/cp437_table.h) from the first font that has one; a
+// takes the glyph of its code point (platform/cp437.h) from the first font that has one; a
 // code point no font has may name a look-alike with --alias (hex code points, e.g. 25BA=25B6).
 // Bytes 0x00, 0x20 and 0xFF are blank, as on the VGA. A byte left without a glyph is an error
 // naming it, and then nothing is written.
-#include "screen/cp437_table.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
+#include "tools/converter.h"
 
 #include <array>
 #include <cstdint>
@@ -38,12 +40,6 @@ int ErrorCount = 0;
 void Fail(const std::string &what) {
     std::cerr << "fontc: error: " << what << '\n';
     ++ErrorCount;
-}
-
-std::string CodePointName(char32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
 }
 
 std::uint32_t ReadLe32(const std::vector<std::uint8_t> &d, std::size_t at) {
@@ -77,23 +73,13 @@ bool ReadPsf1Table(const std::vector<std::uint8_t> &d, std::size_t at, std::size
     return glyph == glyphs;
 }
 
-// Decodes one UTF-8 sequence at d[at]; 0 (and at unchanged) when it is malformed.
+// Decodes one UTF-8 sequence at d[at]; 0 (and at unchanged) when it is malformed or cut.
 char32_t DecodeUtf8(const std::vector<std::uint8_t> &d, std::size_t &at) {
-    const unsigned lead = d[at];
-    int extra = lead < 0x80             ? 0
-                : (lead & 0xE0) == 0xC0 ? 1
-                : (lead & 0xF0) == 0xE0 ? 2
-                : (lead & 0xF8) == 0xF0 ? 3
-                                        : -1;
-    if (extra < 0 || at + static_cast<std::size_t>(extra) >= d.size()) return 0;
-    char32_t cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        const unsigned next = d[at + static_cast<std::size_t>(k)];
-        if ((next & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (next & 0x3Fu);
-    }
-    at += static_cast<std::size_t>(extra) + 1;
-    return cp;
+    const std::string_view rest(reinterpret_cast<const char *>(d.data()) + at, d.size() - at);
+    const utf8::Decoded c = utf8::DecodeFirst(rest);
+    if (c.Length == 0 || c.Code == utf8::Invalid) return 0;
+    at += c.Length;
+    return c.Code;
 }
 
 bool ReadPsf2Table(const std::vector<std::uint8_t> &d, std::size_t at, std::size_t glyphs,
@@ -211,7 +197,7 @@ std::string Generate(const std::vector<Font> &fonts, const std::array<Glyph, 256
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "    {{ // 0x%02X %s\n       ", static_cast<unsigned>(i),
-                      CodePointName(cp437::Glyphs[i].Unicode).c_str());
+                      converter::CodePointName(cp437::Glyphs[i].Unicode).c_str());
         out << buf;
         for (const std::uint8_t row : glyphs[i]) {
             std::snprintf(buf, sizeof buf, " 0x%02X,", static_cast<unsigned>(row));
@@ -265,29 +251,14 @@ int main(int argc, char **argv) {
             if (g == nullptr) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "0x%02X", static_cast<unsigned>(i));
-                Fail(std::string("byte ") + buf + " (" + CodePointName(cp) + ") is in none of the fonts");
+                Fail(std::string("byte ") + buf + " (" + converter::CodePointName(cp) +
+                     ") is in none of the fonts");
                 continue;
             }
             glyphs[i] = *g;
         }
     }
 
-    std::error_code ec;
-    if (ErrorCount > 0) {
-        // A stale font must not outlive the sources that broke it.
-        std::filesystem::remove(outPath, ec);
-        std::cerr << "fontc: " << ErrorCount << " error(s), " << outPath << " not written\n";
-        return 1;
-    }
-    const std::filesystem::path parent = std::filesystem::path(outPath).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out << Generate(fonts, glyphs);
-    out.close();
-    if (!out) {
-        std::cerr << outPath << ": error: cannot write\n";
-        std::filesystem::remove(outPath, ec);
-        return 1;
-    }
-    return 0;
+    return converter::Finish("fontc", ErrorCount, outPath,
+                             ErrorCount > 0 ? std::string() : Generate(fonts, glyphs));
 }

@@ -11,6 +11,8 @@
 // join up whatever the font. Prints the page's size in pixels, WIDTHxHEIGHT, on success.
 #include "tools/pty/pty_harness.h"
 
+#include "platform/common/pc_colours.h"
+
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -168,24 +170,24 @@ std::string ParseKeys(const std::string &keys, std::vector<Step> &steps) {
 
 void PumpFor(pty::Session &s, Millis span) {
     const auto deadline = pty::Clock::now() + span;
-    for (auto now = pty::Clock::now(); !s.child_gone && now < deadline; now = pty::Clock::now())
-        pty::pump(s, std::chrono::ceil<Millis>(deadline - now));
+    for (auto now = pty::Clock::now(); !s.ChildGone && now < deadline; now = pty::Clock::now())
+        pty::Pump(s, std::chrono::ceil<Millis>(deadline - now));
 }
 
 // Reads output until the program has been silent for Quiet, or `limit` has passed.
 void Settle(pty::Session &s, Millis limit) {
     const auto deadline = pty::Clock::now() + limit;
-    for (auto now = pty::Clock::now(); !s.child_gone && now < deadline; now = pty::Clock::now()) {
+    for (auto now = pty::Clock::now(); !s.ChildGone && now < deadline; now = pty::Clock::now()) {
         const Millis left = std::chrono::ceil<Millis>(deadline - now);
-        if (pty::pump(s, std::min(Quiet, left)) == 0) break;
+        if (pty::Pump(s, std::min(Quiet, left)) == 0) break;
     }
 }
 
 // What the player last saw: a program that has shown its screen and already left it behind
 // counts by the screen it left.
 pty::Screen Shown(const pty::Session &s) {
-    if (s.child_gone && !s.altscreen && s.altscreen_exits > 0) return s.last_altscreen;
-    return pty::screen(s);
+    if (s.ChildGone && !s.AltScreen && s.AltScreenExits > 0) return s.LastAltScreen;
+    return pty::ScreenOf(s);
 }
 
 // ---- The page ----
@@ -194,7 +196,7 @@ struct Colours {
     pty::Rgb Fg, Bg;
     bool operator<(const Colours &o) const {
         const auto key = [](const Colours &c) {
-            return std::array<int, 6>{c.Fg.r, c.Fg.g, c.Fg.b, c.Bg.r, c.Bg.g, c.Bg.b};
+            return std::array<int, 6>{c.Fg.R, c.Fg.G, c.Fg.B, c.Bg.R, c.Bg.G, c.Bg.B};
         };
         return key(*this) < key(o);
     }
@@ -203,10 +205,9 @@ struct Colours {
 // An indexed colour as an xterm-256color terminal shows it (libvterm's own cube differs), and
 // the 16 basic ones in the VGA palette.
 pty::Rgb Xterm(int index) {
-    constexpr std::array<int, 8> pc_of_ansi{0, 4, 2, 6, 1, 5, 3, 7};
     constexpr std::array<int, 6> level{0, 95, 135, 175, 215, 255};
     const auto u8 = [](int v) { return static_cast<std::uint8_t>(v); };
-    if (index < 16) return pty::vga_rgb(pc_of_ansi[static_cast<std::size_t>(index % 8)] + (index & 8));
+    if (index < 16) return pty::VgaRgb(pccolour::PcOfAnsi(index) + (index & 8));
     if (index < 232) {
         const int i = index - 16;
         return {u8(level[static_cast<std::size_t>(i / 36)]), u8(level[static_cast<std::size_t>(i / 6 % 6)]),
@@ -220,28 +221,28 @@ pty::Rgb Xterm(int index) {
 // on a 256-colour terminal picks the cube's nearest stand-ins, up to 10 off per channel.
 pty::Rgb Palette(int index) {
     const pty::Rgb c = Xterm(index);
-    const pty::Rgb v = pty::vga_rgb(pty::nearest_vga(c));
+    const pty::Rgb v = pty::VgaRgb(pty::NearestVga(c));
     const auto near = [](int a, int b) { return std::abs(a - b) <= 12; };
-    return near(c.r, v.r) && near(c.g, v.g) && near(c.b, v.b) ? v : c;
+    return near(c.R, v.R) && near(c.G, v.G) && near(c.B, v.B) ? v : c;
 }
 
 // Direct colours show as they are, the defaults as the harness set them (VGA light grey on
 // black). Bold lifts a basic colour to its bright half, as on a terminal of eight colours;
 // reverse swaps the two.
 Colours ColoursOf(const pty::Cell &c) {
-    pty::Rgb fg = c.fg;
-    if (c.fg_index >= 0)
-        fg = Palette(c.bold && c.fg_index < 8 ? c.fg_index + 8 : c.fg_index);
-    else if (c.fg_default && c.bold && pty::nearest_vga(fg) < 8)
-        fg = pty::vga_rgb(pty::nearest_vga(fg) + 8);
-    Colours out{fg, c.bg_index >= 0 ? Palette(c.bg_index) : c.bg};
-    if (c.reverse) std::swap(out.Fg, out.Bg);
+    pty::Rgb fg = c.Fg;
+    if (c.FgIndex >= 0)
+        fg = Palette(c.Bold && c.FgIndex < 8 ? c.FgIndex + 8 : c.FgIndex);
+    else if (c.FgDefault && c.Bold && pty::NearestVga(fg) < 8)
+        fg = pty::VgaRgb(pty::NearestVga(fg) + 8);
+    Colours out{fg, c.BgIndex >= 0 ? Palette(c.BgIndex) : c.Bg};
+    if (c.Reverse) std::swap(out.Fg, out.Bg);
     return out;
 }
 
 std::string Hex(pty::Rgb c) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.R, c.G, c.B);
     return buf;
 }
 
@@ -354,11 +355,11 @@ std::string Escaped(std::string_view glyph) {
 std::string Page(const pty::Screen &sc) {
     std::map<Colours, int> classes;
     std::string cells;
-    for (int r = 0; r < sc.rows; ++r) {
-        for (int c = 0; c < sc.cols; ++c) {
-            const pty::Cell &cl = pty::cell(sc, r, c);
+    for (int r = 0; r < sc.Rows; ++r) {
+        for (int c = 0; c < sc.Cols; ++c) {
+            const pty::Cell &cl = pty::CellAt(sc, r, c);
             const int n = classes.emplace(ColoursOf(cl), static_cast<int>(classes.size())).first->second;
-            const std::uint32_t cp = FirstCodePoint(cl.glyph);
+            const std::uint32_t cp = FirstCodePoint(cl.Glyph);
             cells += "<i class=\"c";
             cells += std::to_string(n);
             if (IsPainted(cp)) {
@@ -367,19 +368,19 @@ std::string Page(const pty::Screen &sc) {
                 cells += name;
             }
             cells += '"';
-            if (cl.width > 1 && c + 1 < sc.cols) cells += " style=\"grid-column:span 2\"";
+            if (cl.Width > 1 && c + 1 < sc.Cols) cells += " style=\"grid-column:span 2\"";
             cells += '>';
-            if (cl.glyph != " ") cells += Escaped(cl.glyph);
+            if (cl.Glyph != " ") cells += Escaped(cl.Glyph);
             cells += "</i>";
-            if (cl.width > 1) ++c; // its right half
+            if (cl.Width > 1) ++c; // its right half
         }
         cells += '\n';
     }
 
     std::ostringstream css;
     css << "html,body{margin:0;background:#000;overflow:hidden}"
-        << "#s{display:grid;grid-template-columns:repeat(" << sc.cols << ',' << CellWidth << "px);"
-        << "grid-auto-rows:" << CellHeight << "px;width:" << sc.cols * CellWidth << "px;"
+        << "#s{display:grid;grid-template-columns:repeat(" << sc.Cols << ',' << CellWidth << "px);"
+        << "grid-auto-rows:" << CellHeight << "px;width:" << sc.Cols * CellWidth << "px;"
         << "font-family:\"DejaVu Sans Mono\",monospace;font-size:" << FontSize << "px;"
         << "line-height:" << CellHeight
         << "px;white-space:pre;font-kerning:none}"
@@ -405,22 +406,22 @@ int main(int argc, char **argv) {
     if (const std::string err = ParseKeys(a.Keys, steps); !err.empty()) return Usage(err);
 
     pty::Options o;
-    o.argv = a.Command;
-    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+    o.Argv = a.Command;
+    o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
     for (const char *name : {"HOME", "ESCDELAY"})
-        if (const char *v = std::getenv(name)) o.env.push_back(std::string(name) + '=' + v);
-    o.cols = Cols;
-    o.rows = Rows;
+        if (const char *v = std::getenv(name)) o.Env.push_back(std::string(name) + '=' + v);
+    o.Cols = Cols;
+    o.Rows = Rows;
 
     pty::Session s;
     std::string error;
-    if (!pty::start(s, o, error)) {
+    if (!pty::Start(s, o, error)) {
         std::cerr << "zoltari_screenshot: " << error << '\n';
         return 1;
     }
     // Keys typed before the program has drawn anything could reach it before it reads the keyboard.
-    pty::wait_until(
-        s, [&] { return pty::bytes_written(s) > 0; }, a.Timeout);
+    pty::WaitUntil(
+        s, [&] { return pty::BytesWritten(s) > 0; }, a.Timeout);
     Settle(s, KeyLimit);
     for (const Step &st : steps) {
         if (st.What == Step::Pause) {
@@ -428,21 +429,21 @@ int main(int argc, char **argv) {
             continue;
         }
         if (st.What == Step::Press)
-            pty::press(s, st.Key);
+            pty::Press(s, st.Key);
         else
-            pty::type(s, st.Text);
+            pty::Type(s, st.Text);
         Settle(s, KeyLimit);
     }
 
     if (!a.WaitFor.empty()) {
-        const bool seen = pty::wait_until(
-            s, [&] { return pty::contains(Shown(s), a.WaitFor); }, a.Timeout);
+        const bool seen = pty::WaitUntil(
+            s, [&] { return pty::Contains(Shown(s), a.WaitFor); }, a.Timeout);
         if (!seen) {
             std::cerr << "zoltari_screenshot: \"" << a.WaitFor << "\" did not show within "
                       << static_cast<double>(a.Timeout.count()) / 1000 << " s; the screen:\n"
-                      << pty::dump(Shown(s));
-            if (s.child_gone) std::cerr << "the program " << pty::describe(pty::wait_exit(s, 0ms)) << '\n';
-            pty::close(s);
+                      << pty::Dump(Shown(s));
+            if (s.ChildGone) std::cerr << "the program " << pty::Describe(pty::WaitExit(s, 0ms)) << '\n';
+            pty::Close(s);
             return 1;
         }
         Settle(s, KeyLimit);
@@ -450,10 +451,10 @@ int main(int argc, char **argv) {
     const pty::Screen sc = Shown(s);
     // 126 and 127 are what the harness (and a shell) exit with when the program cannot be run:
     // its message on the screen is no screenshot.
-    const pty::ExitStatus end = s.child_gone ? pty::wait_exit(s, 0ms) : pty::ExitStatus{};
-    pty::close(s);
-    if (end.how == pty::Ended::Exited && (end.code == 126 || end.code == 127)) {
-        std::cerr << "zoltari_screenshot: cannot run " << a.Command[0] << " (" << pty::describe(end) << ")\n";
+    const pty::ExitStatus end = s.ChildGone ? pty::WaitExit(s, 0ms) : pty::ExitStatus{};
+    pty::Close(s);
+    if (end.How == pty::Ended::Exited && (end.Code == 126 || end.Code == 127)) {
+        std::cerr << "zoltari_screenshot: cannot run " << a.Command[0] << " (" << pty::Describe(end) << ")\n";
         return 1;
     }
 
@@ -464,6 +465,6 @@ int main(int argc, char **argv) {
         std::cerr << "zoltari_screenshot: cannot write " << a.Out << '\n';
         return 1;
     }
-    std::cout << sc.cols * CellWidth << 'x' << sc.rows * CellHeight << '\n';
+    std::cout << sc.Cols * CellWidth << 'x' << sc.Rows * CellHeight << '\n';
     return 0;
 }

@@ -34,6 +34,21 @@ struct Modifiers {
     bool CapsLock = false; // the letters come as capitals; Shift turns that round
 };
 
+// Which bits of a front end's own modifier word stand for which modifier: xterm's parameter,
+// SDL's KMOD_ mask, the page's. A modifier of several bits (the left and the right Shift) is
+// held when any of them is set; one of none is never held.
+struct ModifierBits {
+    unsigned Shift = 0, Ctrl = 0, Alt = 0, NumLock = 0, CapsLock = 0;
+};
+
+constexpr Modifiers ModifiersOf(unsigned held, const ModifierBits &bits) {
+    return {.Shift = (held & bits.Shift) != 0,
+            .Ctrl = (held & bits.Ctrl) != 0,
+            .Alt = (held & bits.Alt) != 0,
+            .NumLock = (held & bits.NumLock) != 0,
+            .CapsLock = (held & bits.CapsLock) != 0};
+}
+
 // The word service 00h reports for the key `scan` (0x01 to 0x58) pressed with `m`; `grey` for
 // the keys of the enhanced keyboard that share a scan code with the keypad (the grey arrows,
 // Home ... Delete, keypad Enter and /, Print Screen) or with the left Ctrl and Alt. Alt goes

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -16,14 +17,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "screen/keyboard.h"
+#include "screen/number_format.h"
 
 namespace scores {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> EndingWords = {"caught", "master", "lamer"};
-static_assert(EndingWords.size() == static_cast<std::size_t>(Ending::Lamer) + 1);
+// In GameEnd's order. A quit is written "lamer", after the ending it tells, as from the start.
+constexpr std::array<std::string_view, 4> EndingWords = {"lamer", "caught", "surrendered", "master"};
+static_assert(EndingWords.size() == static_cast<std::size_t>(Ending::Master) + 1);
 
 constexpr std::size_t FieldCount = 8;
 constexpr std::size_t ShownGames = 10;
@@ -116,11 +118,66 @@ template <class T> bool ParseWhole(std::string_view s, T &out) {
 
 // to_chars and from_chars ignore the locale: the terminal sets LC_ALL from the environment and a
 // Finnish locale would write the grade with a comma.
+#if defined(__cpp_lib_to_chars)
+
 std::string ShortestDouble(double v) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
+
+bool ParseGrade(std::string_view s, double &out) { return ParseWhole(s, out); }
+
+#else
+
+// A library without the floating-point charconv (Debian's emscripten has libc++ 14) on a C
+// library whose decimal point is '.' in every locale (musl): to_chars's text from printf, and
+// strtod over exactly what from_chars would take.
+
+// The fewest digits that read back exactly, written as %f or %e, whichever is shorter (%f on a
+// tie), as to_chars writes them.
+std::string ShortestDouble(double v) {
+    char sci[32];
+    int decimals = 0;
+    for (; decimals < 17; ++decimals) {
+        std::snprintf(sci, sizeof sci, "%.*e", decimals, v);
+        if (std::strtod(sci, nullptr) == v) break;
+    }
+    const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+    char fixed[400]; // DBL_MAX has 309 digits
+    std::snprintf(fixed, sizeof fixed, "%.*f", std::max(0, decimals - exponent), v);
+    return std::strlen(fixed) <= std::strlen(sci) ? fixed : sci;
+}
+
+// [-][digits][.digits][e[+|-]digits], a digit before the exponent: no blank, '+', hex, inf or
+// nan, which strtod would take.
+bool DecimalText(std::string_view s) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = s.starts_with('-') ? 1 : 0, digits = 0;
+    for (; i < s.size() && digit(s[i]); ++i) ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; i < s.size() && digit(s[i]); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i == s.size()) return true;
+    if (s[i] != 'e' && s[i] != 'E') return false;
+    if (++i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == s.size()) return false;
+    for (; i < s.size(); ++i)
+        if (!digit(s[i])) return false;
+    return true;
+}
+
+bool ParseGrade(std::string_view s, double &out) {
+    if (!DecimalText(s)) return false;
+    const double v = std::strtod(std::string(s).c_str(), nullptr);
+    // Out of range as from_chars has it: past the largest double, or a value that is not 0 read
+    // as 0. A subnormal one is in range, though strtod sets ERANGE for it.
+    if (std::isinf(v) || (v == 0 && s.find_first_of("123456789") < s.find_first_of("eE"))) return false;
+    out = v;
+    return true;
+}
+
+#endif
 
 // One decimal, rounded as the final score screen rounds it.
 std::string OneDecimal(double v) {
@@ -158,6 +215,10 @@ std::string_view EndingWord(Ending ending) {
     return i < EndingWords.size() ? EndingWords[i] : std::string_view("?");
 }
 
+Record RecordOf(const GameResult &result, std::int64_t when, std::string player) {
+    return {when, std::move(player), result.Grade, result.Money, result.Fame, result.Skill, result.End};
+}
+
 std::string SanitizeName(std::string_view name) {
     std::string out;
     for (char c : name.substr(0, MaxPlayerLength)) out += c > ' ' && c < 0x7f ? c : '_';
@@ -189,7 +250,7 @@ LineStatus ParseRecord(std::string_view line, Record &out) {
     Record r;
     if (!ParseUtc(f[1], r.Time) || !CleanName(f[2])) return LineStatus::Damaged;
     r.Player = std::string(f[2]);
-    if (!ParseWhole(f[3], r.Grade) || !std::isfinite(r.Grade)) return LineStatus::Damaged;
+    if (!ParseGrade(f[3], r.Grade) || !std::isfinite(r.Grade)) return LineStatus::Damaged;
     if (!ParseWhole(f[4], r.Money) || !ParseWhole(f[5], r.Fame) || !ParseWhole(f[6], r.Skill))
         return LineStatus::Damaged;
     const auto word = std::find(EndingWords.begin(), EndingWords.end(), f[7]);

@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/game_result.h"
+
 namespace scores {
 
-enum class Ending : std::uint8_t { Caught, Master, Lamer };
+using Ending = GameEnd;
 
 struct Record {
     std::int64_t Time = 0; // end of the game, seconds since 1970-01-01 UTC
@@ -24,7 +26,7 @@ struct Record {
     std::int32_t Money = 0;
     std::int32_t Fame = 0;
     std::int32_t Skill = 0;
-    Ending End = Ending::Lamer;
+    Ending End = Ending::Quit;
 
     bool operator==(const Record &) const = default;
 };
@@ -53,8 +55,11 @@ LineStatus ParseRecord(std::string_view line, Record &out);
 // Printable ASCII only, no blanks, at most MaxPlayerLength bytes, never empty.
 std::string SanitizeName(std::string_view name);
 
-// The word an ending is written as ("caught", "master", "lamer").
+// The word an ending is written as ("lamer", "caught", "surrendered", "master").
 std::string_view EndingWord(Ending ending);
+
+// The record of a game that has just ended at `when`, played by `player`.
+Record RecordOf(const GameResult &result, std::int64_t when, std::string player);
 
 // ---- Ranking and texts ----
 

@@ -2,21 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 
+#include "platform/common/timed_keys.h"
 #include "platform/platform.h"
 
 namespace {
 
-struct PendingKey {
-    std::uint16_t Key;
-    std::uint64_t AtTick;
-};
-
 struct ScriptState {
     std::uint64_t Now = 0;
     std::uint64_t ClockStart = 0;
-    std::deque<PendingKey> Keys;
+    TimedKeys Script;
     std::uint64_t Seed = 1;
     std::vector<std::string> Lines;
     bool TextMode = false;
@@ -35,17 +30,18 @@ ScriptState S;
 
 // Tops the queue up from the key source, if there is one.
 void Refill() {
-    if (!S.Keys.empty() || !S.Source) return;
-    PendingKey next{};
-    if (S.Source(next.Key, next.AtTick))
-        S.Keys.push_back(next);
+    if (!S.Script.Empty() || !S.Source) return;
+    KeyCode key = 0;
+    std::uint64_t atTick = 0;
+    if (S.Source(key, atTick))
+        S.Script.Add(key, atTick);
     else
         S.SourceDry = true;
 }
 
 bool KeyDue() {
     Refill();
-    return !S.Keys.empty() && S.Keys.front().AtTick <= S.Now;
+    return !S.Script.Empty() && S.Script.NextTick() <= S.Now;
 }
 
 } // namespace
@@ -59,12 +55,7 @@ void Reset(std::uint64_t seed) {
 
 void PressKey(std::uint16_t key) { PressKeyAt(key, S.Now); }
 
-void PressKeyAt(std::uint16_t key, std::uint64_t atTick) {
-    // Keys come out in the order of their ticks; equal ticks keep the order they were queued in.
-    auto it = S.Keys.end();
-    while (it != S.Keys.begin() && std::prev(it)->AtTick > atTick) --it;
-    S.Keys.insert(it, PendingKey{key, atTick});
-}
+void PressKeyAt(std::uint16_t key, std::uint64_t atTick) { S.Script.Add(key, atTick); }
 
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
@@ -113,8 +104,7 @@ void PollKeys(KeyQueue &queue) {
     S.Now += S.TicksPerPoll;
     if (queue.Empty() && KeyDue()) {
         if (S.Observer) S.Observer();
-        queue.Post(S.Keys.front().Key);
-        S.Keys.pop_front();
+        queue.Post(*S.Script.TakeDue(S.Now));
     }
 }
 
@@ -122,10 +112,10 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
     Refill();
     if (wakeOnKey && KeyDue()) return;
     if (S.SourceDry) throw scripted::ScriptEnded{}; // a soak's keys are all used up
-    bool keyComing = wakeOnKey && !S.Keys.empty();
+    bool keyComing = wakeOnKey && !S.Script.Empty();
     if (deadline == NoDeadline && !keyComing) throw scripted::ScriptEnded{};
-    std::uint64_t until = deadline == NoDeadline ? S.Keys.front().AtTick : S.ClockStart + deadline;
-    if (keyComing) until = std::min(until, S.Keys.front().AtTick);
+    std::uint64_t until = deadline == NoDeadline ? S.Script.NextTick() : S.ClockStart + deadline;
+    if (keyComing) until = std::min(until, S.Script.NextTick());
     S.Now = std::max(S.Now, until);
 }
 

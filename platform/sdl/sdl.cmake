@@ -1,49 +1,77 @@
-# zoltari-sdl: the game in an SDL2 window showing the VGA text screen. Skipped, with a message,
-# where SDL2 is not installed (tools/deps.sh installs libsdl2-dev).
+# zoltari-sdl: the game in an SDL2 window showing the VGA text screen. Built where SDL2 is installed
+# (tools/deps.sh installs libsdl2-dev) and the VGA screen is (its font comes from the console
+# fonts, whose absence the top level reports).
+if(NOT TARGET zoltari_vga)
+  return()
+endif()
+zoltari_wanted(sdl2 want_sdl2)
+if(NOT want_sdl2)
+  message(STATUS "SDL2 left out (ZOLTARI_WITHOUT): zoltari-sdl is not built")
+  return()
+endif()
 find_package(SDL2 QUIET CONFIG)
 if(NOT TARGET SDL2::SDL2)
-  message(STATUS "SDL2 not found: zoltari-sdl is not built (install libsdl2-dev)")
+  message(STATUS "SDL2 not found (Debian: libsdl2-dev): zoltari-sdl is not built")
   return()
 endif()
 
-# The seam in a window; an object library so that the core finds its calls (as the terminal's).
-add_library(zoltari_sdl_platform OBJECT
-  platform/sdl/sdl_platform.cpp
-  platform/sdl/sdl_keys.cpp
-  platform/common/pc_keyboard.cpp)
-target_link_libraries(zoltari_sdl_platform PUBLIC zoltari_core zoltari_vga SDL2::SDL2 zoltari_warnings)
+# The window's device calls with the shared shell.
+zoltari_add_frontend(zoltari_sdl_platform platform/sdl/sdl_platform.cpp platform/sdl/sdl_keys.cpp)
+target_link_libraries(zoltari_sdl_platform PUBLIC SDL2::SDL2 zoltari_vga)
 
 add_executable(zoltari-sdl platform/sdl/main.cpp)
-target_link_libraries(zoltari-sdl PRIVATE zoltari_sdl_platform zoltari_scores)
+target_link_libraries(zoltari-sdl PRIVATE zoltari_shell_main)
+zoltari_link_game(zoltari-sdl zoltari_sdl_platform)
 set_target_properties(zoltari-sdl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(ZOLTARI_TESTS)
   # The window's tests run under SDL's offscreen driver with the software renderer.
+  set(ZOLTARI_SDL_TEST_ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
   add_executable(zoltari_sdl_scripted_screen tests/sdl/scripted_screen.cpp)
-  target_link_libraries(zoltari_sdl_scripted_screen PRIVATE zoltari_scripted zoltari_warnings)
+  zoltari_link_game(zoltari_sdl_scripted_screen zoltari_scripted)
 
   add_executable(zoltari_sdl_tests tests/sdl/sdl_keys_test.cpp tests/sdl/sdl_window_test.cpp)
-  target_link_libraries(zoltari_sdl_tests PRIVATE zoltari_sdl_platform GTest::gtest_main)
+  zoltari_link_game(zoltari_sdl_tests zoltari_sdl_platform)
+  target_link_libraries(zoltari_sdl_tests PRIVATE GTest::gtest_main)
   target_compile_definitions(zoltari_sdl_tests PRIVATE SCRIPTED_SCREEN="$<TARGET_FILE:zoltari_sdl_scripted_screen>")
   add_dependencies(zoltari_sdl_tests zoltari_sdl_scripted_screen)
   gtest_discover_tests(zoltari_sdl_tests DISCOVERY_TIMEOUT 30
-                       PROPERTIES TIMEOUT 60 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
-endif()
+                       PROPERTIES TIMEOUT 60 ENVIRONMENT "${ZOLTARI_SDL_TEST_ENVIRONMENT}")
 
-if(ZOLTARI_TESTS)
-  # A real X window under Xvfb, real key events by xdotool; skipped where they are missing.
-  find_package(X11 QUIET)
-  if(X11_FOUND)
+  # The seam's contract against the window, as against the other platforms (tests/tests.cmake).
+  add_executable(zoltari_contract_sdl tests/contract/seam_contract_test.cpp tests/contract/sdl_rig.cpp)
+  zoltari_link_game(zoltari_contract_sdl zoltari_sdl_platform)
+  target_link_libraries(zoltari_contract_sdl PRIVATE GTest::gtest_main)
+  gtest_discover_tests(zoltari_contract_sdl TEST_PREFIX sdl. DISCOVERY_TIMEOUT 30
+                       PROPERTIES TIMEOUT 30 ENVIRONMENT "${ZOLTARI_SDL_TEST_ENVIRONMENT}")
+
+  # A real X window under Xvfb, real key events by xdotool; skipped at run time where those are
+  # missing.
+  zoltari_wanted(x11 want_x11)
+  if(want_x11)
+    find_package(X11 QUIET)
+  endif()
+  if(NOT want_x11)
+    message(STATUS "X11 left out (ZOLTARI_WITHOUT): the window's tests in a real X window are not built")
+  elseif(NOT X11_FOUND)
+    message(STATUS "X11 not found (Debian: libx11-dev): the window's tests in a real X window are not built")
+  else()
     add_executable(zoltari_sdl_x11_tests tests/sdl/sdl_x11_test.cpp tests/sdl/x11_window.cpp)
     target_include_directories(zoltari_sdl_x11_tests PRIVATE ${X11_INCLUDE_DIR})
-    target_link_libraries(zoltari_sdl_x11_tests PRIVATE zoltari_sdl_platform ${X11_LIBRARIES} GTest::gtest_main)
+    zoltari_link_game(zoltari_sdl_x11_tests zoltari_sdl_platform)
+    target_link_libraries(zoltari_sdl_x11_tests PRIVATE ${X11_LIBRARIES} GTest::gtest_main)
     target_compile_definitions(zoltari_sdl_x11_tests PRIVATE ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
     add_dependencies(zoltari_sdl_x11_tests zoltari-sdl)
     gtest_discover_tests(zoltari_sdl_x11_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
-  endif()
-endif()
 
-if(ZOLTARI_TESTS)
+    # The documentation's screenshots of the real binary (tools/sdl-screenshots.sh runs it).
+    add_executable(zoltari_sdl_shots tools/sdl_shots.cpp tests/sdl/x11_window.cpp)
+    target_include_directories(zoltari_sdl_shots PRIVATE ${X11_INCLUDE_DIR})
+    target_link_libraries(zoltari_sdl_shots PRIVATE zoltari_sdl_platform ${X11_LIBRARIES})
+    target_compile_definitions(zoltari_sdl_shots PRIVATE ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
+    add_dependencies(zoltari_sdl_shots zoltari-sdl)
+  endif()
+
   add_test(NAME sdl_help_matches_man
            COMMAND ${CMAKE_COMMAND} -DZOLTARI=$<TARGET_FILE:zoltari-sdl> -DNAME=zoltari-sdl
                    -DMAN_PAGE=${PROJECT_SOURCE_DIR}/doc/zoltari-sdl.6
@@ -53,23 +81,32 @@ if(ZOLTARI_TESTS)
   set_tests_properties(sdl_help_matches_man PROPERTIES TIMEOUT 60)
 endif()
 
-# The icon, drawn from the title picture by a host tool, at the sizes desktops look for.
-add_executable(iconc platform/sdl/icon.cpp)
-target_link_libraries(iconc PRIVATE zoltari_vga zoltari_pictures zoltari_warnings)
-set(ZOLTARI_ICON_SIZES 32 48 64 128 256)
+# The icon, drawn from the title picture by a host tool, at the sizes desktops look for; libpng
+# writes it.
+find_package(PNG QUIET)
+if(TARGET PNG::PNG)
+  add_executable(iconc tools/iconc.cpp)
+  target_include_directories(iconc PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(iconc PRIVATE zoltari_vga zoltari_pictures PNG::PNG zoltari_warnings)
+  set(ZOLTARI_ICON_SIZES 32 48 64 128 256)
+else()
+  message(STATUS "libpng not found (Debian: libpng-dev): the window's icons are not built")
+  set(ZOLTARI_ICON_SIZES "")
+endif()
 set(ZOLTARI_ICONS "")
 foreach(size IN LISTS ZOLTARI_ICON_SIZES)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}/zoltari-sdl.png)
   add_custom_command(
     OUTPUT ${icon}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}
     COMMAND iconc ${size} ${icon}
     DEPENDS iconc
     COMMENT "Drawing the ${size} x ${size} icon"
     VERBATIM)
   list(APPEND ZOLTARI_ICONS ${icon})
 endforeach()
-add_custom_target(zoltari_sdl_icons ALL DEPENDS ${ZOLTARI_ICONS})
+if(ZOLTARI_ICONS)
+  add_custom_target(zoltari_sdl_icons ALL DEPENDS ${ZOLTARI_ICONS})
+endif()
 
 # `cmake --install`: the binary, its manual page, the desktop entry and the icons.
 include(GNUInstallDirs)
@@ -95,13 +132,4 @@ if(ZOLTARI_TESTS)
              COMMAND ${ZOLTARI_DESKTOP_FILE_VALIDATE} ${PROJECT_SOURCE_DIR}/platform/sdl/zoltari-sdl.desktop)
     set_tests_properties(sdl_desktop_file_valid PROPERTIES TIMEOUT 30)
   endif()
-endif()
-
-# The documentation's screenshots of the real binary (tools/sdl-screenshots.sh runs it).
-if(ZOLTARI_TESTS AND X11_FOUND)
-  add_executable(zoltari_sdl_shots tools/sdl_shots.cpp tests/sdl/x11_window.cpp)
-  target_include_directories(zoltari_sdl_shots PRIVATE ${X11_INCLUDE_DIR})
-  target_link_libraries(zoltari_sdl_shots PRIVATE zoltari_sdl_platform ${X11_LIBRARIES})
-  target_compile_definitions(zoltari_sdl_shots PRIVATE ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
-  add_dependencies(zoltari_sdl_shots zoltari-sdl)
 endif()

@@ -1,20 +1,16 @@
 #include "platform/sdl/sdl_keys.h"
 
+#include <string_view>
+
 #include "platform/common/pc_keyboard.h"
+#include "platform/utf8.h"
 
 namespace sdlwin {
 namespace {
 
-pc::Modifiers ModifiersOf(std::uint16_t mod) {
-    pc::Modifiers m;
-    m.Shift = (mod & KMOD_SHIFT) != 0;
-    m.Ctrl = (mod & KMOD_CTRL) != 0;
-    // The right Alt is AltGr on most layouts: what it types comes as text.
-    m.Alt = (mod & KMOD_LALT) != 0;
-    m.NumLock = (mod & KMOD_NUM) != 0;
-    m.CapsLock = (mod & KMOD_CAPS) != 0;
-    return m;
-}
+// The right Alt is AltGr on most layouts: what it types comes as text.
+constexpr pc::ModifierBits SdlModifiers{
+    .Shift = KMOD_SHIFT, .Ctrl = KMOD_CTRL, .Alt = KMOD_LALT, .NumLock = KMOD_NUM, .CapsLock = KMOD_CAPS};
 
 // A key whose press types a character: its keycode is the character itself. The keypad's keys
 // are never text keys: they are their own keys whatever they type.
@@ -22,28 +18,6 @@ bool TypesText(const SDL_Keysym &sym) {
     if ((sym.sym & SDLK_SCANCODE_MASK) != 0) return false;
     if (sym.scancode >= SDL_SCANCODE_KP_DIVIDE && sym.scancode <= SDL_SCANCODE_KP_PERIOD) return false;
     return sym.sym >= 0x20 && sym.sym != 0x7F;
-}
-
-// The next code point of UTF-8 text, moving `p` on; 0 at the end or on a broken sequence.
-char32_t NextCodePoint(const char *&p) {
-    auto byte = [&](int i) { return static_cast<unsigned char>(p[i]); };
-    unsigned char c = byte(0);
-    if (c == 0) return 0;
-    int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (length == 0) {
-        ++p;
-        return 0xFFFD;
-    }
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (int i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) {
-            p += i;
-            return 0xFFFD;
-        }
-        cp = cp << 6 | (byte(i) & 0x3F);
-    }
-    p += length;
-    return cp;
 }
 
 void Post(std::deque<KeyCode> &out, KeyCode key) {
@@ -59,14 +33,16 @@ bool IsFullScreenToggle(const SDL_KeyboardEvent &key) {
 
 void FeedKeyEvent(KeyPairer &pairer, const SDL_Event &event, std::deque<KeyCode> &out) {
     if (event.type == SDL_TEXTINPUT) {
-        const char *p = event.text.text;
-        bool first = true;
-        for (char32_t cp = NextCodePoint(p); cp != 0; cp = NextCodePoint(p), first = false) {
+        std::string_view text = event.text.text;
+        for (bool first = true; !text.empty(); first = false) {
+            utf8::Decoded d = utf8::DecodeFirst(text);
+            if (d.Length == 0) break; // a character cut off where the event's text ends
+            text.remove_prefix(d.Length);
             if (first && pairer.SwallowText) continue;
             // Text with no key before it (an input method, a composed letter) takes the key the
             // US layout has for it.
             std::uint8_t scan = first && pairer.Pending ? pairer.PendingScan : 0;
-            Post(out, pc::TextKey(cp, scan));
+            if (d.Code != utf8::Invalid) Post(out, pc::TextKey(d.Code, scan));
         }
         pairer = {};
         return;
@@ -81,7 +57,7 @@ void FeedKeyEvent(KeyPairer &pairer, const SDL_Event &event, std::deque<KeyCode>
     }
     auto usage = static_cast<std::uint16_t>(sym.scancode);
     std::uint8_t scan = pc::ScanOfHidUsage(usage);
-    pc::Modifiers mods = ModifiersOf(sym.mod);
+    pc::Modifiers mods = pc::ModifiersOf(sym.mod, SdlModifiers);
     if (!mods.Ctrl && !mods.Alt && TypesText(sym)) {
         pairer.Pending = true;
         pairer.PendingScan = scan;

@@ -1,29 +1,25 @@
-// The seam's calls in an SDL window. Events are read only here, in the game's own flow: PollKeys,
-// Wait and Present pump them; the window redraws only when the cells, the blink or cursor phase or
-// the window changed.
+// The window's device calls (platform/common/device.h): the shell runs the seam on them. Events are
+// read only in ReadInput, in the game's own flow; the window redraws only when the cells, the blink
+// or cursor phase or the window changed.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <deque>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/common/cp437_utf8.h"
-#include "platform/common/tick_clock.h"
-#include "platform/platform.h"
+#include "platform/common/device.h"
+#include "platform/common/frontend.h"
+#include "platform/cp437.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/vga/vga_screen.h"
 
 namespace sdlwin {
 namespace {
-
-constexpr std::int64_t Giga = 1'000'000'000;
 
 struct WindowState {
     SDL_Window *Window = nullptr;
@@ -33,7 +29,6 @@ struct WindowState {
     vga::ScreenState Drawn;
     std::vector<std::uint32_t> Pixels;
     std::array<Cell, ScreenCells> Cells{};
-    bool Taken = false;     // between SetTextMode and ReleaseScreen
     bool Dirty = true;      // the window needs the whole picture again
     bool Minimized = false; // the game clock stands still
     SDL_Rect Rect{};
@@ -42,25 +37,14 @@ struct WindowState {
     std::uint64_t Wakeups = 0;
     FrameObserver Observer = nullptr;
     bool Accelerated = false;
-    std::vector<int> Cols, Rows;       // window pixel -> screen pixel, across and down
-    std::vector<std::uint32_t> Scaled; // the screen as the window shows it, W.Rect's size
-    bool Ended = false;                // the game is over: closing the window is the normal way out
+    std::vector<int> Cols, Rows; // window pixel -> screen pixel, across and down
+    bool Ended = false;          // the game is over: closing the window is the normal way out
     bool Closed = false;
+    std::int64_t EpochNs = 0; // the VGA's frame 0
+    KeyPairer Pairer;
 };
 
 WindowState W;
-tickclock::Clock Clock;
-std::int64_t EpochNs = 0; // the VGA's frame 0
-KeyPairer Pairer;
-std::deque<KeyCode> Keys; // keys the game's queue had no room for yet
-std::vector<std::string> KeptLines;
-std::optional<std::uint64_t> GivenSeed;
-
-std::int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * Giga + ts.tv_nsec;
-}
 
 void PrintLine(const std::string &line) {
     std::fputs(line.c_str(), stdout);
@@ -73,12 +57,20 @@ void SetMinimized(bool minimized) {
     if (minimized == W.Minimized) return;
     W.Minimized = minimized;
     if (minimized) {
-        Clock.Pause(NowNs());
+        frontend::GameClock().Pause(frontend::NowNs());
     } else {
-        Clock.Resume(NowNs());
-        Keys.clear();
+        frontend::GameClock().Resume(frontend::NowNs());
+        frontend::DropKeys();
         W.Dirty = true;
     }
+}
+
+// The keys of one event go to the shell; past its room they are lost, as at a full BIOS buffer.
+void FeedKeys(const SDL_Event &event, bool forGame) {
+    std::deque<KeyCode> keys;
+    FeedKeyEvent(W.Pairer, event, keys);
+    if (forGame)
+        for (KeyCode key : keys) frontend::PostKey(key);
 }
 
 void HandleEvent(const SDL_Event &event) {
@@ -115,19 +107,12 @@ void HandleEvent(const SDL_Event &event) {
         }
         [[fallthrough]];
     case SDL_TEXTINPUT:
-        if (!W.Minimized) FeedKeyEvent(Pairer, event, Keys);
+        FeedKeys(event, !W.Minimized);
         return;
     default:
         break;
     }
-    FeedKeyEvent(Pairer, event, Keys);
-}
-
-// Reads every event that has come; a key and its text arrive in the same batch.
-void PumpEvents() {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
-    EndKeyBatch(Pairer);
+    FeedKeys(event, false); // any other event ends a key's pairing with its text
 }
 
 // The screen scaled to the window (into a texture of the scaled size) by our own nearest-neighbour maps, so
@@ -157,8 +142,8 @@ std::pair<int, int> Span(const std::vector<int> &map, int from, int to) {
 
 // Scales the screen's box straight into the texture; the window box it covers.
 SDL_Rect ScaleBox(const vga::Rect &box) {
-    auto [x0, x1] = Span(W.Cols, box.x, box.x + box.w);
-    auto [y0, y1] = Span(W.Rows, box.y, box.y + box.h);
+    auto [x0, x1] = Span(W.Cols, box.X, box.X + box.W);
+    auto [y0, y1] = Span(W.Rows, box.Y, box.Y + box.H);
     SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
     void *locked = nullptr;
     int pitch = 0;
@@ -181,11 +166,11 @@ SDL_Rect ScaleBox(const vga::Rect &box) {
 // draws a whole frame every time.
 void Render() {
     if (W.Renderer == nullptr || W.Minimized) return;
-    vga::Phases phases = vga::PhasesAt(NowNs() - EpochNs);
+    vga::Phases phases = vga::PhasesAt(frontend::NowNs() - W.EpochNs);
     vga::Cursor cursor{true, 0, 0};
     int pitch = vga::ScreenWidth(W.Vga);
     vga::Rect box = vga::UpdateScreen(W.Drawn, W.Cells.data(), cursor, W.Pixels.data(), pitch, W.Vga, phases);
-    if (box.w == 0 && !W.Dirty) return;
+    if (box.W == 0 && !W.Dirty) return;
     int ww = 0, wh = 0;
     SDL_GetRendererOutputSize(W.Renderer, &ww, &wh);
     SDL_Rect want = ScreenRect(ww, wh, pitch, vga::ScreenHeight);
@@ -211,12 +196,12 @@ void Render() {
     if (W.Observer != nullptr) W.Observer();
 }
 
-// Blocks until an event comes or the clock reaches untilNs (-1: no time).
+// Blocks until an event comes or the clock reaches untilNs (negative: no time).
 void BlockUntil(std::int64_t untilNs) {
     if (untilNs < 0) {
         SDL_WaitEvent(nullptr);
     } else {
-        std::int64_t left = untilNs - NowNs();
+        std::int64_t left = untilNs - frontend::NowNs();
         if (left <= 0) return;
         // Rounded up, so the wait never ends just short of the time and spins.
         SDL_WaitEventTimeout(nullptr,
@@ -225,23 +210,20 @@ void BlockUntil(std::int64_t untilNs) {
     ++W.Wakeups;
 }
 
-void PostKeys(KeyQueue &queue) {
-    while (!Keys.empty() && queue.Post(Keys.front())) Keys.pop_front();
-}
-
 } // namespace
 
 std::string Open(const WindowOptions &options) {
     // The software path: one thread and a few MB, where GL loads a whole driver.
     if (!options.Accelerated) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // A game that waits for the player need not keep the screen saver away (which SDL does over
-    // D-Bus, starting a session bus where there is none).
+    // A game that waits for the player need not keep the screen saver away. This does not keep
+    // SDL off D-Bus: SDL_Init connects to it all the same, running dbus-launch where no session
+    // bus is.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
-    W.Vga.nineDotCells = options.NineDot;
-    W.Vga.format = vga::PixelFormat::Argb8888;
+    W.Vga.NineDotCells = options.NineDot;
+    W.Vga.Format = vga::PixelFormat::Argb8888;
     int width = vga::ScreenWidth(W.Vga);
     W.Pixels.assign(static_cast<std::size_t>(width * vga::ScreenHeight), 0xFF000000u);
     W.Window = SDL_CreateWindow("zoltari-sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.Width,
@@ -256,7 +238,7 @@ std::string Open(const WindowOptions &options) {
     W.Rect = {};
     W.Dirty = true;
     SDL_StartTextInput();
-    EpochNs = NowNs();
+    W.EpochNs = frontend::NowNs();
     return {};
 }
 
@@ -270,8 +252,6 @@ void Close() {
     SDL_Quit();
 }
 
-void SetSeed(std::uint64_t seed) { GivenSeed = seed; }
-
 SDL_Rect ScreenRect(int windowWidth, int windowHeight, int screenWidth, int screenHeight) {
     (void)screenWidth;
     auto widthFor = [](int h) { return (h * 4 + 1) / 3; };
@@ -284,13 +264,12 @@ SDL_Rect ScreenRect(int windowWidth, int windowHeight, int screenWidth, int scre
 }
 
 void WaitForKeyOrClose() {
-    Keys.clear();
+    frontend::DropKeys();
     W.Ended = true;
     for (;;) {
-        PumpEvents();
-        if (!Keys.empty() || W.Closed) return;
-        Render();
-        BlockUntil(W.Minimized ? -1 : vga::NextToggleAfter(NowNs() - EpochNs) + EpochNs);
+        device::ReadInput();
+        if (frontend::KeysWaiting() || W.Closed) return;
+        device::Block(-1, true);
     }
 }
 
@@ -306,29 +285,23 @@ int ScreenWidth() { return vga::ScreenWidth(W.Vga); }
 
 } // namespace sdlwin
 
-namespace platform {
+namespace device {
 
 using namespace sdlwin;
 
-Geometry ReadGeometry() { return {MaxScreenCols, MaxScreenRows, true}; }
-
-void SetTextMode() {
-    W.Taken = true;
+void TakeScreen() {
     W.Dirty = true;
     if (W.Window != nullptr) SDL_ShowWindow(W.Window);
 }
 
-void Present(const Cell *cells) {
+void Show(const Cell *cells) {
     std::copy(cells, cells + ScreenCells, W.Cells.begin());
-    PumpEvents();
     Render();
 }
 
 // The window keeps the final screen; a player at a terminal also gets its rows there, as the
-// terminal build leaves them, and then the lines kept meanwhile.
-void ReleaseScreen(int row) {
-    if (!W.Taken) return;
-    W.Taken = false;
+// terminal build leaves them.
+void GiveScreenBack(int row) {
     if (isatty(STDOUT_FILENO) != 0) {
         row = std::clamp(row, 0, MaxScreenRows);
         for (int r = 0; r < row; ++r) {
@@ -339,56 +312,32 @@ void ReleaseScreen(int row) {
             PrintLine(cp437::Utf8Of(text));
         }
     }
-    for (const std::string &line : KeptLines) PrintLine(line);
-    KeptLines.clear();
     std::fflush(stdout);
 }
 
-void WriteStdoutLine(std::string_view line) {
-    std::string text = cp437::Utf8Of(line);
-    if (W.Taken) {
-        KeptLines.push_back(std::move(text));
+void WriteLine(std::string_view line) {
+    PrintLine(cp437::Utf8Of(line));
+    std::fflush(stdout);
+}
+
+// Every event that has come; a key and its text arrive in the same batch.
+void ReadInput() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    EndKeyBatch(W.Pairer);
+}
+
+// SDL wakes for any event, keys or not: the shell reads them and calls again.
+void Block(std::int64_t untilNs, bool) {
+    Render();
+    if (W.Minimized) {
+        BlockUntil(-1); // no game time passes, nothing is seen
         return;
     }
-    PrintLine(text);
-    std::fflush(stdout);
+    std::int64_t now = frontend::NowNs();
+    std::int64_t until = vga::NextToggleAfter(now - W.EpochNs) + W.EpochNs;
+    if (untilNs >= 0) until = std::min(until, untilNs);
+    BlockUntil(until);
 }
 
-void StartClock() {
-    Clock.Start(NowNs());
-    if (W.Minimized) Clock.Pause(NowNs());
-}
-
-std::uint64_t ElapsedTicks() { return Clock.Ticks(NowNs()); }
-
-void PollKeys(KeyQueue &queue) {
-    PumpEvents();
-    PostKeys(queue);
-}
-
-void Wait(std::uint64_t deadline, bool wakeOnKey) {
-    for (;;) {
-        PumpEvents();
-        if (wakeOnKey && !Keys.empty()) return;
-        std::int64_t now = NowNs();
-        if (deadline != NoDeadline && Clock.Ticks(now) >= deadline) return;
-        Render();
-        if (W.Minimized) {
-            BlockUntil(-1); // no game time passes, nothing is seen
-            continue;
-        }
-        std::int64_t until = vga::NextToggleAfter(now - EpochNs) + EpochNs;
-        if (deadline != NoDeadline) until = std::min(until, Clock.DeadlineNs(deadline));
-        BlockUntil(until);
-    }
-}
-
-std::uint64_t RandomSeed() {
-    if (GivenSeed) return *GivenSeed;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    return static_cast<std::uint64_t>(wall.tv_sec) * 1'000'000'000u +
-           static_cast<std::uint64_t>(wall.tv_nsec);
-}
-
-} // namespace platform
+} // namespace device

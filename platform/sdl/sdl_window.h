@@ -1,6 +1,7 @@
 // The SDL window that stands in for the VGA text screen: opened by main before the game, drawn
-// by the seam's Present and Wait (sdl_platform.cpp) with the shared VGA rasterizer, scaled to
-// 4:3 with crisp edges. The accessors let the tests and the screenshot tool see what it shows.
+// by the window's device calls (sdl_platform.cpp), which the shell makes, with the shared VGA
+// rasterizer, scaled to 4:3 with crisp edges. The accessors let the tests and the screenshot tool
+// see what it shows.
 #pragma once
 
 #include <SDL.h>
@@ -24,13 +25,11 @@ struct WindowOptions {
 std::string Open(const WindowOptions &options);
 void Close();
 
-void SetSeed(std::uint64_t seed);
-
 // Where the screen goes in a window of this size: 4:3, centred, rows scaled by a whole number
 // where the window is tall enough, black around it.
 SDL_Rect ScreenRect(int windowWidth, int windowHeight, int screenWidth, int screenHeight);
 
-// Blocks until a key comes or the window closes (which ends the program with CloseStatus).
+// Called by main after the game: shows the final screen until a key comes or the window closes.
 void WaitForKeyOrClose();
 
 // Closing the window ends the program at once, as a hung-up terminal does.

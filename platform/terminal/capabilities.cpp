@@ -16,7 +16,7 @@ struct StringCap {
 };
 
 using C = Capabilities;
-constexpr std::array<StringCap, 30> StringCaps{{
+constexpr std::array<StringCap, 32> StringCaps{{
     {"smcup", &C::smcup}, {"rmcup", &C::rmcup}, {"cup", &C::cup},     {"home", &C::home},
     {"hpa", &C::hpa},     {"cuf", &C::cuf},     {"cr", &C::cr},       {"sc", &C::sc},
     {"rc", &C::rc},       {"civis", &C::civis}, {"cnorm", &C::cnorm}, {"cvvis", &C::cvvis},
@@ -24,7 +24,7 @@ constexpr std::array<StringCap, 30> StringCaps{{
     {"blink", &C::blink}, {"rev", &C::rev},     {"setaf", &C::setaf}, {"setab", &C::setab},
     {"setf", &C::setf},   {"setb", &C::setb},   {"clear", &C::clear}, {"ed", &C::ed},
     {"el", &C::el},       {"csr", &C::csr},     {"ind", &C::ind},     {"ri", &C::ri},
-    {"indn", &C::indn},   {"rin", &C::rin},
+    {"indn", &C::indn},   {"rin", &C::rin},     {"smkx", &C::smkx},   {"rmkx", &C::rmkx},
 }};
 static_assert(StringCaps.back().Name != nullptr, "every entry filled in");
 

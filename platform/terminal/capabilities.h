@@ -20,6 +20,7 @@ struct Capabilities {
     std::string setaf, setab, setf, setb; // colours; setf and setb number them as the PC
     std::string clear, ed, el;            // erasing
     std::string csr, ind, ri, indn, rin;  // scrolling
+    std::string smkx, rmkx;               // the keypad's own sequences on and off
     int colors = -1, pairs = -1;          // -1: none
     bool bce = false;                     // erasing paints the pen's background
     bool am = false;                      // writing past the last column goes on at the next row's start

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <sstream>
 
+#include "platform/common/pc_colours.h"
 #include "platform/terminal/frame_parts.h"
+#include "platform/utf8.h"
 
 namespace terminal {
 
@@ -11,16 +13,14 @@ using namespace frame_parts;
 
 namespace {
 
-// ANSI colour numbers run red, green, yellow, blue...; setf and setb take the PC's blue, green,
-// cyan, red... The swap is its own inverse.
-constexpr std::array<short, 8> PcOfAnsi{0, 4, 2, 6, 1, 5, 3, 7};
-
+// The SGR for an ANSI colour number; setf and setb, where only they are there, number the
+// colours as the PC does.
 std::string ColourSgr(const Capabilities &caps, bool fg, short colour) {
     const std::string &ansi = fg ? caps.setaf : caps.setab;
     if (!ansi.empty()) return Expand(ansi, colour);
     const std::string &pc = fg ? caps.setf : caps.setb;
     if (pc.empty() || colour > 15) return {};
-    return Expand(pc, (colour & 8) | PcOfAnsi[static_cast<std::size_t>(colour & 7)]);
+    return Expand(pc, (colour & 8) | pccolour::PcOfAnsi(colour));
 }
 
 // The background most blanks of rows first .. last want, among those erasing can paint.
@@ -148,8 +148,7 @@ Renderer MakeRenderer(const Capabilities &caps, const RendererOptions &options, 
     if (sgr && !caps.rev.empty()) available |= StyleReverse;
     for (int attr = 0; attr < 256; ++attr) {
         CellStyle style = StyleOf(s.Colours, static_cast<std::uint8_t>(attr));
-        PairColours c = ColoursOfPair(s.Colours, style.Pair);
-        Pen pen{c.Fg, c.Bg, static_cast<std::uint8_t>(style.Attrs & available)};
+        Pen pen{style.Fg, style.Bg, static_cast<std::uint8_t>(style.Attrs & available)};
         s.Pens[static_cast<std::size_t>(attr)] = pen;
         if (pen.Fg >= 0) s.Fg[static_cast<std::size_t>(pen.Fg)] = ColourSgr(caps, true, pen.Fg);
         if (pen.Bg >= 0) s.Bg[static_cast<std::size_t>(pen.Bg)] = ColourSgr(caps, false, pen.Bg);
@@ -274,7 +273,7 @@ std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> scre
         for (int col = 0; col < end; ++col) {
             const Shown &cell = cells[static_cast<std::size_t>(col)];
             ChangePen(s, pen, known, Wanted(pen, known, cell), out);
-            AppendUtf8(out, cell.Glyph);
+            utf8::Append(out, cell.Glyph);
         }
         if (end < MaxScreenCols) {
             ChangePen(s, pen, known, Wanted(pen, known, BlankOf(bg)), out);

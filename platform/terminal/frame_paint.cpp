@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/terminal/frame_parts.h"
+#include "platform/utf8.h"
 
 namespace terminal::frame_parts {
 namespace {
@@ -65,7 +66,7 @@ std::string WriteThrough(const FrontState &t, int row, int from, int col, const 
     for (int c = from; c < col; ++c) {
         const Shown &now = t.Cells[At(t, row, c)];
         if (!SameLook(now, Shown{now.Glyph, pen, true})) return {};
-        AppendUtf8(through, now.Glyph);
+        utf8::Append(through, now.Glyph);
         if (through.size() >= limit) return {};
     }
     return through;
@@ -157,7 +158,7 @@ void PutGlyph(const FrameSetup &s, FrontState &t, int row, int col, const Shown 
     if (row == t.Rows - 1 && col == t.Cols - 1 && s.Caps.am && !s.Caps.xenl) return;
     MoveTo(s, t, row, col, true, &cell, out);
     PenFor(s, t, cell, out);
-    AppendUtf8(out, cell.Glyph);
+    utf8::Append(out, cell.Glyph);
     t.Cells[At(t, row, col)] = Shown{cell.Glyph, t.Current, true};
     if (col + 1 < t.Cols) {
         t.Col = col + 1;

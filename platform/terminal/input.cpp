@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/key_decoder.h"
+#include "platform/common/device.h"
+#include "platform/common/frontend.h"
+#include "platform/terminal/screen_mode.h"
 
 namespace terminal {
 namespace {
@@ -44,12 +46,30 @@ std::int64_t EscapeDelayNs() {
     _exit(128 + SIGHUP);
 }
 
+// Decodes the bytes read while the shell has room for keys; an unfinished sequence waits for
+// more bytes or for its escape delay to pass.
+void DecodeInput(std::int64_t nowNs) {
+    bool settled = nowNs - In.LastByteNs >= In.EscDelayNs;
+    std::size_t used = 0;
+    In.Unfinished = false;
+    while (used < In.Count && frontend::KeyRoom()) {
+        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled, In.Flavour);
+        if (d.Result == Decode::NeedMore) {
+            In.Unfinished = true;
+            break;
+        }
+        if (d.Result == Decode::Key) frontend::PostKey(d.Key);
+        used += d.Length;
+    }
+    std::memmove(In.Bytes.data(), In.Bytes.data() + used, In.Count - used);
+    In.Count -= used;
+}
+
 } // namespace
 
-void StartInput() {
+void StartInput(TermFlavour flavour) {
     In.EscDelayNs = EscapeDelayNs();
-    const char *term = std::getenv("TERM");
-    In.Flavour = FlavourOfTerm(term != nullptr ? term : "");
+    In.Flavour = flavour;
 }
 
 bool InputHasRoom() { return In.Count < In.Bytes.size(); }
@@ -71,23 +91,6 @@ bool ReadReadyInput(std::int64_t nowNs) {
     return came;
 }
 
-void DecodeInput(KeyQueue &queue, std::int64_t nowNs) {
-    bool settled = nowNs - In.LastByteNs >= In.EscDelayNs;
-    std::size_t used = 0;
-    In.Unfinished = false;
-    while (used < In.Count && !queue.Full()) {
-        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled, In.Flavour);
-        if (d.Result == Decode::NeedMore) {
-            In.Unfinished = true;
-            break;
-        }
-        if (d.Result == Decode::Key) queue.Post(d.Key);
-        used += d.Length;
-    }
-    std::memmove(In.Bytes.data(), In.Bytes.data() + used, In.Count - used);
-    In.Count -= used;
-}
-
 std::int64_t EscapeDeadlineNs() { return In.Unfinished ? In.LastByteNs + In.EscDelayNs : -1; }
 
 void DiscardInput() {
@@ -96,3 +99,22 @@ void DiscardInput() {
 }
 
 } // namespace terminal
+
+namespace device {
+
+// Signals first: a resize may have paused the game, and what comes then is dropped. Decoding
+// runs even when nothing came, for an escape delay that has passed meanwhile.
+void ReadInput() {
+    terminal::HandleSignalEvents();
+    const std::int64_t now = frontend::NowNs();
+    bool came = false;
+    do {
+        came = terminal::ReadReadyInput(now);
+        if (terminal::GamePaused())
+            terminal::DiscardInput();
+        else
+            terminal::DecodeInput(now);
+    } while (came);
+}
+
+} // namespace device

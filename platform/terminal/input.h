@@ -1,26 +1,24 @@
-// The terminal's input: bytes read without waiting, decoded into KeyCodes as the game asks for
-// keys. A lone Esc is told from the start of a key's sequence by the silence after it.
+// The terminal's input (device::ReadInput): bytes read without waiting and decoded into keys for
+// the shell while it has room for them; bytes beyond that stay unread in the terminal. A lone Esc
+// is told from the start of a key's sequence by the silence after it.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/key_queue.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace terminal {
 
-// Once, when the screen is taken: the escape delay from ESCDELAY (milliseconds, as for curses).
-void StartInput();
+// Once, when the screen is taken: the escape delay from ESCDELAY (milliseconds, as for curses)
+// and the forms the keys come in.
+void StartInput(TermFlavour flavour);
 
-// There is room for more bytes: the wait then watches the terminal.
+// There is room for more bytes: the wait may then watch the terminal.
 bool InputHasRoom();
 
 // Reads what the terminal has ready, without waiting; true when bytes came. A hang-up ends the
 // program as SIGHUP would.
 bool ReadReadyInput(std::int64_t nowNs);
-
-// Decodes the bytes read into `queue` while it has room; an unfinished sequence waits for more
-// bytes or for its escape delay to pass.
-void DecodeInput(KeyQueue &queue, std::int64_t nowNs);
 
 // When an unfinished sequence's escape delay ends; -1 when there is none.
 std::int64_t EscapeDeadlineNs();

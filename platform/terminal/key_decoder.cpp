@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/common/pc_keyboard.h"
+#include "platform/utf8.h"
 
 namespace terminal {
 namespace {
@@ -68,41 +69,6 @@ Press PressOfByte(std::uint8_t c) {
     return NoPress;
 }
 
-// One UTF-8 character: its code point, or nothing for invalid bytes, which are dropped one at
-// a time up to the first that breaks the character.
-struct Utf8 {
-    Decode Result; // Key for a whole character
-    std::size_t Length;
-    char32_t CodePoint;
-};
-
-Utf8 ReadUtf8(std::span<const std::uint8_t> bytes, bool settled) {
-    std::uint8_t b0 = bytes[0];
-    std::size_t length;
-    std::uint8_t lo = 0x80, hi = 0xBF; // the second byte's range, narrower after some leads
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        if (b0 == 0xE0) lo = 0xA0; // overlong
-        if (b0 == 0xED) hi = 0x9F; // surrogates
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        if (b0 == 0xF0) lo = 0x90; // overlong
-        if (b0 == 0xF4) hi = 0x8F; // beyond U+10FFFF
-    } else {
-        return {Decode::Nothing, 1, 0};
-    }
-    char32_t cp = b0 & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        if (k >= bytes.size()) return {settled ? Decode::Nothing : Decode::NeedMore, k, 0};
-        std::uint8_t c = bytes[k];
-        if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return {Decode::Nothing, k, 0};
-        cp = cp << 6 | (c & 0x3F);
-    }
-    return {Decode::Key, length, cp};
-}
-
 // A key that is no Esc sequence: one byte, or one UTF-8 character (of which the game takes
 // the Finnish letters). `alt` when an Esc came before it.
 Decoded DecodePlain(std::span<const std::uint8_t> bytes, bool settled, bool alt, std::size_t before) {
@@ -110,10 +76,10 @@ Decoded DecodePlain(std::span<const std::uint8_t> bytes, bool settled, bool alt,
         Press p = PressOfByte(bytes[0]);
         return Give(alt ? WithAlt(p) : p, before + 1);
     }
-    Utf8 u = ReadUtf8(bytes, settled);
-    if (u.Result == Decode::NeedMore) return NeedMore;
-    KeyCode key =
-        u.Result == Decode::Key && !alt ? pc::FinnishLetter(u.CodePoint) : 0; // Alt-ä is service 10h's
+    utf8::Decoded u = utf8::DecodeFirst({reinterpret_cast<const char *>(bytes.data()), bytes.size()});
+    // A character cut short waits for the rest; once nothing more comes it goes whole.
+    if (u.Length == 0) return settled ? Nothing(before + bytes.size()) : NeedMore;
+    KeyCode key = u.Code != utf8::Invalid && !alt ? pc::FinnishLetter(u.Code) : 0; // Alt-ä is service 10h's
     return key != 0 ? Decoded{Decode::Key, before + u.Length, key} : Nothing(before + u.Length);
 }
 
@@ -166,10 +132,11 @@ Scan ScanSequence(std::span<const std::uint8_t> bytes, std::size_t start, Sequen
     return Scan::Unfinished;
 }
 
-// The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8); Meta is the PC's Alt.
+// The xterm modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4, Meta 8; Meta is the PC's Alt.
+constexpr pc::ModifierBits XtermModifiers{.Shift = 1, .Ctrl = 4, .Alt = 2 | 8};
+
 pc::Modifiers ModsOf(int param) {
-    int m = (param >= 1 && param <= 16) ? param - 1 : 0;
-    return {.Shift = (m & 1) != 0, .Ctrl = (m & 4) != 0, .Alt = (m & 10) != 0};
+    return pc::ModifiersOf(param >= 1 && param <= 16 ? static_cast<unsigned>(param - 1) : 0, XtermModifiers);
 }
 
 Press FunctionKey(int index, pc::Modifiers mods) {
@@ -361,10 +328,10 @@ Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled, TermFlav
 
 } // namespace
 
-TermFlavour FlavourOfTerm(std::string_view term) {
-    if (term.starts_with("rxvt")) return TermFlavour::Rxvt;
-    if (term.starts_with("linux")) return TermFlavour::Linux;
-    return TermFlavour::Xterm;
+TermKind KindOfTerm(std::string_view term) {
+    if (term.starts_with("rxvt")) return {TermFlavour::Rxvt, false};
+    if (term.starts_with("linux")) return {TermFlavour::Linux, false};
+    return {TermFlavour::Xterm, term.starts_with("xterm") || term.starts_with("mlterm")};
 }
 
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour) {

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "screen/keyboard.h"
+#include "platform/pc_types.h"
 
 namespace terminal {
 
@@ -36,8 +36,13 @@ enum class TermFlavour : std::uint8_t {
     Linux, // the Linux console: the same numbering for Shift-F3 to Shift-F10 as rxvt
 };
 
-// The flavour by the TERM variable; anything not known to be otherwise is xterm-like.
-TermFlavour FlavourOfTerm(std::string_view term);
+// What the TERM variable tells beyond terminfo: the flavour of the keys (anything not known to
+// be otherwise is xterm-like), and whether the terminal takes xterm's key modes below.
+struct TermKind {
+    TermFlavour Flavour;
+    bool XtermKeyModes; // xterm and mlterm
+};
+TermKind KindOfTerm(std::string_view term);
 
 // Decodes the first key in `bytes` (not empty). `settled` says no more bytes follow at once
 // (the escape delay has passed since the last ones came): a lone Esc is then the Esc key and

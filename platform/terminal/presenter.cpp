@@ -1,18 +1,16 @@
 #include "platform/terminal/presenter.h"
 
-#include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/terminal_text.h"
+#include "platform/terminal/terminal.h"
 
 namespace terminal {
 namespace {
@@ -22,30 +20,21 @@ std::array<Cell, ScreenCells> Given{}; // the game's cells as last given
 
 // xterm's and mlterm's key modes, so that the keypad's digits are told from the main row's with
 // Num Lock on too and Alt comes as Esc: saved first (XTSAVE), put back as they were (XTRESTORE).
-bool WantsKeyModes() {
-    const char *term = std::getenv("TERM");
-    std::string_view name = term != nullptr ? term : "";
-    return name.starts_with("xterm") || name.starts_with("mlterm");
-}
-
+bool KeyModes = false;
 constexpr std::string_view KeyModesSave = "\x1b[?1035;1036s";
 constexpr std::string_view KeyModesBack = "\x1b[?1035;1036r";
 
 } // namespace
 
-std::string Capability(const char *name) {
-    char *s = tigetstr(name);
-    return s == nullptr || s == reinterpret_cast<char *>(-1) ? std::string() : std::string(s);
-}
-
-void StartPresenter(int rows, int cols) {
+void StartPresenter(const TerminalSetup &setup, int rows, int cols) {
+    KeyModes = setup.Kind.XtermKeyModes;
     RendererOptions options;
-    options.Glyphs = GlyphsForLocale();
+    options.Glyphs = setup.Glyphs;
     // A saved cursor would make a typed character 8 bytes instead of 12, but terminals that keep
     // one saved cursor for both screens (libvterm's) would then bring the game's back instead
     // of the shell's when the alternate screen is left, and the score would land elsewhere.
     options.SavedCursor = false;
-    R.emplace(MakeRenderer(LoadCapabilities(), options, rows, cols));
+    R.emplace(MakeRenderer(setup.Caps, options, rows, cols));
 }
 
 void ResizePresenter(int rows, int cols) { Resize(*R, rows, cols); }
@@ -65,15 +54,15 @@ void Present() {
 }
 
 std::string EnterBytes() {
-    std::string out = EnterSequence(*R) + Capability("smkx"); // the keypad's own sequences
-    if (WantsKeyModes())
+    std::string out = EnterSequence(*R) + R->Setup.Caps.smkx; // the keypad's own sequences
+    if (KeyModes)
         out += std::string(KeyModesSave) + std::string(NumLockHandlingOff) + std::string(MetaSendsEscapeOn);
     return out;
 }
 
 std::string LeaveBytes() {
-    std::string out = WantsKeyModes() ? std::string(KeyModesBack) : std::string();
-    return out + Capability("rmkx") + LeaveSequence(*R);
+    std::string out = KeyModes ? std::string(KeyModesBack) : std::string();
+    return out + R->Setup.Caps.rmkx + LeaveSequence(*R);
 }
 
 void ShowFinalRows(int rows) { WriteAll(FinalRows(*R, Given, rows)); }

@@ -9,11 +9,10 @@
 
 namespace terminal {
 
-// A terminfo string of the current terminal, or "" when it has none.
-std::string Capability(const char *name);
+struct TerminalSetup;
 
-// After setupterm: the renderer for this terminal and its size, and the glyphs for the locale.
-void StartPresenter(int rows, int cols);
+// The renderer for the terminal CheckTerminal found, at this size.
+void StartPresenter(const TerminalSetup &setup, int rows, int cols);
 
 // The terminal's new size: the next Present draws everything.
 void ResizePresenter(int rows, int cols);

@@ -1,22 +1,24 @@
 #include "platform/terminal/screen_mode.h"
 
 #include <sys/ioctl.h>
-#include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-#include "platform/terminal/clock.h"
+#include "platform/common/device.h"
+#include "platform/common/frontend.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
 
 namespace terminal {
 namespace {
 
-bool Taken = false;  // from TakeScreen to LeaveScreen the screen is ours
+bool Taken = false;  // from TakeScreen to GiveScreenBack the screen is ours
 bool Paused = false; // the terminal is too small
 int Rows = 0, Cols = 0;
 
@@ -41,18 +43,20 @@ bool ReadSize(int &rows, int &cols) {
     return true;
 }
 
-// Pauses the game while the terminal is too small; the clock leaves the paused time out, and
-// what was typed meanwhile is forgotten: the player could not see what it would do.
+// Pauses the game while the terminal is too small; the clock leaves the paused time out. On
+// the way back what was typed meanwhile is forgotten, and so are the keys still waiting for
+// the game: the player could not see what they would do.
 void UpdatePause() {
     bool fits = TerminalFits();
     if (!fits && !Paused) {
         Paused = true;
-        GameClock().Pause(NowNs());
+        frontend::GameClock().Pause(frontend::NowNs());
     } else if (fits && Paused) {
         Paused = false;
-        GameClock().Resume(NowNs());
-        ReadReadyInput(NowNs());
+        frontend::GameClock().Resume(frontend::NowNs());
+        ReadReadyInput(frontend::NowNs());
         DiscardInput();
+        frontend::DropKeys();
     }
 }
 
@@ -73,46 +77,17 @@ void Redraw() {
 // full picture. The time away is no game time.
 void Suspend() {
     bool wasPaused = Paused;
-    GameClock().Pause(NowNs());
+    frontend::GameClock().Pause(frontend::NowNs());
     WriteAll(LeaveBytes());
     RestoreShellModes();
     StopHere();
     GameModes();
     WriteAll(EnterBytes());
-    if (!wasPaused) GameClock().Resume(NowNs());
+    if (!wasPaused) frontend::GameClock().Resume(frontend::NowNs());
     Redraw();
 }
 
 } // namespace
-
-void TakeScreen() {
-    if (Taken) return;
-    std::fflush(stdout);
-    SaveShellModes();
-    if (!InstallSignalHandlers()) {
-        std::perror("zoltari: pipe");
-        std::exit(2);
-    }
-    int err = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &err) != 0) { // terminfo's OK
-        std::fputs("zoltari: terminfo does not know this terminal\n", stderr);
-        std::exit(2);
-    }
-    if (!ReadSize(Rows, Cols)) {
-        Rows = MaxScreenRows;
-        Cols = MaxScreenCols;
-    }
-    StartPresenter(Rows, Cols);
-    GameModes();
-    WriteAll(EnterBytes());
-    SetRestoreBytes(LeaveBytes());
-    StartInput();
-    Taken = true;
-    ArmRestore(true);
-    UpdatePause();
-}
-
-bool ScreenTaken() { return Taken; }
 
 bool GamePaused() { return Paused; }
 
@@ -133,7 +108,39 @@ void ShowCells(const Cell *cells) {
     if (Taken) Present();
 }
 
-void LeaveScreen(int row) {
+} // namespace terminal
+
+namespace device {
+
+using namespace terminal;
+
+void TakeScreen() {
+    // A program that did not check the terminal first is told here, as main would tell it.
+    if (std::string problem = CheckTerminal(); !problem.empty()) {
+        std::fprintf(stderr, "zoltari: %s\n", problem.c_str());
+        std::exit(2);
+    }
+    std::fflush(stdout);
+    SaveShellModes();
+    if (!InstallSignalHandlers()) {
+        std::perror("zoltari: pipe");
+        std::exit(2);
+    }
+    if (!ReadSize(Rows, Cols)) {
+        Rows = MaxScreenRows;
+        Cols = MaxScreenCols;
+    }
+    StartPresenter(Setup(), Rows, Cols);
+    GameModes();
+    WriteAll(EnterBytes());
+    SetRestoreBytes(LeaveBytes());
+    StartInput(Setup().Kind.Flavour);
+    Taken = true;
+    ArmRestore(true);
+    UpdatePause();
+}
+
+void GiveScreenBack(int row) {
     if (!Taken) return;
     Present(); // the final screen, in case the game did not wait on it
     Taken = false;
@@ -144,4 +151,4 @@ void LeaveScreen(int row) {
     ShowFinalRows(row);
 }
 
-} // namespace terminal
+} // namespace device

@@ -1,27 +1,21 @@
-// Taking the terminal's screen for the game and giving it back: the terminal's modes, the
-// alternate screen, suspending on Ctrl-Z, following resizes (a terminal too small for the
-// 80 x 25 screen pauses the game and shows a notice instead).
+// Taking the terminal's screen for the game and giving it back (device::TakeScreen and
+// device::GiveScreenBack): the terminal's modes, the alternate screen, suspending on Ctrl-Z,
+// following resizes (a terminal too small for the 80 x 25 screen pauses the game and shows a
+// notice instead).
 #pragma once
 
 #include "platform/pc_types.h"
 
 namespace terminal {
 
-// Takes the screen over; on failure prints why and exits with 2.
-void TakeScreen();
-
-bool ScreenTaken();
-
 // The terminal is too small: the game's clock stands still and keys are discarded.
 bool GamePaused();
 
 // Deals with what the signals have brought (resize, Ctrl-Z, resume); true when anything came.
+// Ctrl-Z stops the process here until the shell's fg.
 bool HandleSignalEvents();
 
 // Shows these cells (kept for redraws after a resize or a resume).
 void ShowCells(const Cell *cells);
-
-// Gives the screen back: the final screen's rows above `row` stay readable above the prompt.
-void LeaveScreen(int row);
 
 } // namespace terminal

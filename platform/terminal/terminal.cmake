@@ -15,47 +15,46 @@ add_library(zoltari_frame STATIC
 target_include_directories(zoltari_frame PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zoltari_frame PUBLIC PkgConfig::TINFO zoltari_warnings)
 
-# Everything of the terminal but its wait, which the benchmark's baseline replaces with its own.
-add_library(zoltari_terminal_parts OBJECT
-  platform/terminal/terminal_platform.cpp
+# The terminal's device calls but its wait (wait.cpp), which the benchmark's baseline replaces
+# with its own (bench/bench.cmake).
+set(ZOLTARI_TERMINAL_DEVICE
+  platform/terminal/terminal.cpp
   platform/terminal/screen_mode.cpp
   platform/terminal/signals.cpp
   platform/terminal/input.cpp
-  platform/terminal/clock.cpp
   platform/terminal/presenter.cpp
   platform/terminal/key_decoder.cpp
-  platform/common/pc_keyboard.cpp
 )
-target_link_libraries(zoltari_terminal_parts PUBLIC zoltari_core zoltari_frame)
-
-# Object libraries: their objects come before the core's library on the link line, so the core
-# finds the platform's calls whatever files they are split into. A dependent of an object
-# library gets only that library's objects, hence the parts' objects passed on by hand.
-add_library(zoltari_terminal OBJECT platform/terminal/wait.cpp)
-target_link_libraries(zoltari_terminal PUBLIC zoltari_terminal_parts $<TARGET_OBJECTS:zoltari_terminal_parts>)
+zoltari_add_frontend(zoltari_terminal ${ZOLTARI_TERMINAL_DEVICE} platform/terminal/wait.cpp)
+target_link_libraries(zoltari_terminal PUBLIC zoltari_frame)
 
 add_executable(zoltari platform/terminal/main.cpp)
-target_link_libraries(zoltari PRIVATE zoltari_terminal zoltari_scores)
+zoltari_link_game(zoltari zoltari_terminal)
+target_link_libraries(zoltari PRIVATE zoltari_shell_main)
 set_target_properties(zoltari PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 if(ZOLTARI_TESTS)
   add_executable(zoltari_terminal_tests
     tests/terminal/key_decoder_test.cpp
     tests/terminal/cell_style_test.cpp
-    tests/common/pc_keyboard_test.cpp
-  )
-  target_link_libraries(zoltari_terminal_tests PRIVATE zoltari_terminal GTest::gtest_main)
-  gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
-
-  # The renderer's tests read its bytes back through libvterm; they link no curses.
-  pkg_check_modules(FRAME_VTERM REQUIRED IMPORTED_TARGET vterm)
-  add_library(zoltari_vterm_view STATIC tests/terminal/vterm_view.cpp)
-  target_link_libraries(zoltari_vterm_view PUBLIC zoltari_frame PkgConfig::FRAME_VTERM)
-  add_executable(zoltari_frame_tests
-    tests/terminal/frame_test.cpp
     tests/terminal/capabilities_test.cpp
     tests/terminal/terminal_text_test.cpp
+    tests/common/pc_keyboard_test.cpp
   )
-  target_link_libraries(zoltari_frame_tests PRIVATE zoltari_vterm_view GTest::gtest_main)
-  gtest_discover_tests(zoltari_frame_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+  zoltari_link_game(zoltari_terminal_tests zoltari_terminal)
+  target_link_libraries(zoltari_terminal_tests PRIVATE GTest::gtest_main)
+  gtest_discover_tests(zoltari_terminal_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
+
+  # The renderer's tests read its bytes back through libvterm; without it they are left out.
+  zoltari_wanted(vterm want_vterm)
+  if(want_vterm)
+    pkg_check_modules(FRAME_VTERM QUIET IMPORTED_TARGET vterm)
+  endif()
+  if(TARGET PkgConfig::FRAME_VTERM)
+    add_library(zoltari_vterm_view STATIC tests/terminal/vterm_view.cpp)
+    target_link_libraries(zoltari_vterm_view PUBLIC zoltari_frame PkgConfig::FRAME_VTERM)
+    add_executable(zoltari_frame_tests tests/terminal/frame_test.cpp)
+    target_link_libraries(zoltari_frame_tests PRIVATE zoltari_vterm_view GTest::gtest_main)
+    gtest_discover_tests(zoltari_frame_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)
+  endif() # without libvterm, tools/pty/pty.cmake's line says what is left out
 endif()

@@ -1,20 +1,28 @@
-// The terminal around the game: what main calls before and after RunGame.
+// The terminal around the game: main's check before the game, and what it found, which the
+// terminal's device calls (platform/common/device.h) then work with.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "platform/terminal/capabilities.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_text.h"
 
 namespace terminal {
 
-// Called by main for --seed: the game's random draws start from this seed.
-void SetSeed(std::uint64_t seed);
-
-// Called by main before the game: sets the locale and checks that standard input and output
-// are a terminal that terminfo knows. Empty when all is well, else the problem in a few words.
+// Called by main before the game: checks that standard input and output are a terminal that
+// terminfo knows and that can place the cursor, and sets the locale. Empty when all is well,
+// else the problem in a few words. The one terminfo lookup: the terminal stays loaded.
 std::string CheckTerminal();
 
-// Called by main after the game: gives the screen back if the game did not (it always does),
-// with the standard output lines kept meanwhile.
-void CloseTerminal();
+// What CheckTerminal found.
+struct TerminalSetup {
+    Capabilities Caps;
+    GlyphTable Glyphs = MakeGlyphTable(false, nullptr); // for the screen and standard output
+    TermKind Kind{TermFlavour::Xterm, false};
+};
+
+// ASCII stand-ins and no capabilities until CheckTerminal has found better.
+const TerminalSetup &Setup();
 
 } // namespace terminal

@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <cwchar>
 
-#include "platform/common/cp437_utf8.h"
+#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace terminal {
 namespace {
-
-GlyphTable Glyphs = MakeGlyphTable(false, nullptr);
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -58,17 +57,9 @@ GlyphTable GlyphsForLocale() {
     return MakeGlyphTable(utf8, loaded ? LocaleWidth : nullptr);
 }
 
-void AppendUtf8(std::string &out, char32_t c) { cp437::AppendUtf8(out, c); }
-
-void ChooseGlyphs(bool utf8) { Glyphs = MakeGlyphTable(utf8, LocaleWidth); }
-
-wchar_t GlyphOf(std::uint8_t ch) { return static_cast<wchar_t>(Glyphs[ch]); }
-
-void AppendGlyph(std::string &out, std::uint8_t ch) { AppendUtf8(out, Glyphs[ch]); }
-
-std::string TerminalText(std::string_view cp437) {
+std::string TerminalText(const GlyphTable &glyphs, std::string_view cp437) {
     std::string out;
-    for (char ch : cp437) AppendGlyph(out, static_cast<std::uint8_t>(ch));
+    for (char ch : cp437) utf8::Append(out, glyphs[static_cast<unsigned char>(ch)]);
     return out;
 }
 

@@ -1,9 +1,8 @@
 // Code page 437 bytes as the terminal shows them: their Unicode characters in a UTF-8 locale,
-// their ASCII stand-ins in any other.
+// their ASCII stand-ins in any other. One table serves the screen and standard output.
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,26 +16,19 @@ bool LocaleIsUtf8(std::string_view codeset, const char *lcAll, const char *lcCty
 
 // The character shown for each code page 437 byte. In UTF-8 a character that `width` does not
 // give one column falls back to its stand-in, so the 80 columns stay 80; without `width` every
-// character counts as one column (the locale is not loaded, so it cannot tell).
+// character counts as one column.
 using GlyphTable = std::array<char32_t, 256>;
 GlyphTable MakeGlyphTable(bool utf8, int (*width)(char32_t));
 
 // The loaded locale's idea of a character's columns (wcwidth).
 int LocaleWidth(char32_t c);
 
-// After setlocale(LC_ALL, ""): the table for this locale and environment.
+// After setlocale(LC_ALL, ""): the table for this locale and environment. The locale's widths
+// count only when it is a UTF-8 locale that is loaded: a UTF-8 name whose locale is not
+// generated here would make wcwidth refuse every character beyond ASCII.
 GlyphTable GlyphsForLocale();
 
-void AppendUtf8(std::string &out, char32_t c);
-
-// Picks the characters, once the locale is set. In UTF-8 a character that the locale does
-// not give one column falls back to its stand-in, so the 80 columns stay 80.
-void ChooseGlyphs(bool utf8);
-
-wchar_t GlyphOf(std::uint8_t ch);
-
-// The bytes for standard output: UTF-8 or plain ASCII.
-void AppendGlyph(std::string &out, std::uint8_t ch);
-std::string TerminalText(std::string_view cp437);
+// A line of code page 437 text for standard output, in the table's characters.
+std::string TerminalText(const GlyphTable &glyphs, std::string_view cp437);
 
 } // namespace terminal

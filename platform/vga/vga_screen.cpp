@@ -31,8 +31,8 @@ constexpr std::uint32_t CursorBit = 1u << 17;
 
 std::uint32_t Look(Cell cell, bool cursorHere, Phases phases) {
     std::uint32_t look = cell;
-    if ((CellAttr(cell) & 0x80) != 0 && !phases.blinkOn) look |= HiddenBit;
-    if (cursorHere && phases.cursorOn) look |= CursorBit;
+    if ((CellAttr(cell) & 0x80) != 0 && !phases.BlinkOn) look |= HiddenBit;
+    if (cursorHere && phases.CursorOn) look |= CursorBit;
     return look;
 }
 
@@ -62,24 +62,24 @@ void DrawCell(std::uint32_t look, std::uint32_t *origin, std::ptrdiff_t pitch, i
 
 } // namespace
 
-int CellWidth(const Options &options) { return options.nineDotCells ? 9 : 8; }
+int CellWidth(const Options &options) { return options.NineDotCells ? 9 : 8; }
 int ScreenWidth(const Options &options) { return MaxScreenCols * CellWidth(options); }
 
 Rect UpdateScreen(ScreenState &state, const Cell *cells, const Cursor &cursor, std::uint32_t *pixels,
                   int pitchPixels, const Options &options, Phases phases) {
     const int cellWidth = CellWidth(options);
     if (pitchPixels < ScreenWidth(options)) return {};
-    const bool all = !state.drawn || !(state.options == options);
-    const auto &colours = options.format == PixelFormat::Argb8888 ? ArgbColours : AbgrColours;
+    const bool all = !state.Drawn || !(state.DrawnWith == options);
+    const auto &colours = options.Format == PixelFormat::Argb8888 ? ArgbColours : AbgrColours;
     const std::ptrdiff_t pitch = pitchPixels;
     int left = MaxScreenCols, right = -1, top = MaxScreenRows, bottom = -1;
     for (int row = 0; row < MaxScreenRows; ++row) {
         for (int col = 0; col < MaxScreenCols; ++col) {
             const auto i = static_cast<std::size_t>(row * MaxScreenCols + col);
-            const bool cursorHere = cursor.shown && cursor.col == col && cursor.row == row;
+            const bool cursorHere = cursor.Shown && cursor.Col == col && cursor.Row == row;
             const std::uint32_t look = Look(cells[i], cursorHere, phases);
-            if (!all && look == state.looks[i]) continue;
-            state.looks[i] = look;
+            if (!all && look == state.Looks[i]) continue;
+            state.Looks[i] = look;
             DrawCell(look, pixels + row * CellHeight * pitch + col * cellWidth, pitch, cellWidth, colours);
             if (col < left) left = col;
             if (col > right) right = col;
@@ -87,8 +87,8 @@ Rect UpdateScreen(ScreenState &state, const Cell *cells, const Cursor &cursor, s
             bottom = row;
         }
     }
-    state.options = options;
-    state.drawn = true;
+    state.DrawnWith = options;
+    state.Drawn = true;
     if (right < 0) return {};
     return {left * cellWidth, top * CellHeight, (right - left + 1) * cellWidth,
             (bottom - top + 1) * CellHeight};

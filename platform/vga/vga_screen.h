@@ -22,25 +22,25 @@ inline constexpr int CursorLastLine = 14;
 enum class PixelFormat { Argb8888, Abgr8888 };
 
 struct Options {
-    bool nineDotCells = true; // 720 x 400 pixels; false gives 8-dot cells, 640 x 400
-    PixelFormat format = PixelFormat::Argb8888;
+    bool NineDotCells = true; // 720 x 400 pixels; false gives 8-dot cells, 640 x 400
+    PixelFormat Format = PixelFormat::Argb8888;
     bool operator==(const Options &) const = default;
 };
 
 // The cursor underlines its cell in the cell's foreground colour, even while a blink hides the
 // character; a position off the screen shows none.
 struct Cursor {
-    bool shown = false;
-    int col = 0;
-    int row = 0;
+    bool Shown = false;
+    int Col = 0;
+    int Row = 0;
 };
 
-// A rectangle of pixels; w == 0 when nothing was drawn.
+// A rectangle of pixels; W == 0 when nothing was drawn.
 struct Rect {
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
+    int X = 0;
+    int Y = 0;
+    int W = 0;
+    int H = 0;
 };
 
 int CellWidth(const Options &options);
@@ -55,9 +55,9 @@ void DrawScreen(const Cell *cells, const Cursor &cursor, std::uint32_t *pixels, 
 // What the last UpdateScreen left in the caller's pixels. A fresh one (or one drawn with other
 // options) redraws everything.
 struct ScreenState {
-    std::array<std::uint32_t, ScreenCells> looks{}; // per cell: what it showed
-    Options options;
-    bool drawn = false;
+    std::array<std::uint32_t, ScreenCells> Looks{}; // per cell: what it showed
+    Options DrawnWith;
+    bool Drawn = false;
 };
 
 // Redraws only the cells whose look changed since the last call with this state, and returns the

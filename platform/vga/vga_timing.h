@@ -16,8 +16,8 @@ inline constexpr std::int64_t CursorFrames = 8; // the cursor shown 8 frames, hi
 
 // Whether blinking characters and the cursor are visible.
 struct Phases {
-    bool blinkOn = true;
-    bool cursorOn = true;
+    bool BlinkOn = true;
+    bool CursorOn = true;
 };
 
 // The frame under way at ns (frame 0 starts at 0; a time before 0 counts as 0).

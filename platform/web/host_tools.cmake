@@ -1,21 +1,25 @@
 # The web build's converters (fontc, artc) must run on the build machine: unless
-# ZOLTARI_HOST_TOOLS_DIR names prebuilt ones, they are built here with the host's compiler, at
-# configure time, before the cmake files that use them are read. Editing a converter configures
-# again, which builds it again.
+# ZOLTARI_HOST_TOOLS_DIR names prebuilt ones, they are a build of their own with the host's
+# compiler (host_tools/CMakeLists.txt), configured here and built by every build of this one before
+# anything runs them. That build's own dependency scan sees every header they include, so a change
+# to the code page 437 table rebuilds them, and then what they made.
 if(NOT ZOLTARI_HOST_TOOLS_DIR)
   set(host_dir ${CMAKE_BINARY_DIR}/host-tools)
+  # The cross compiler's variables are the toolchain's, not the host's.
+  set(host_env ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CXXFLAGS --unset=LDFLAGS)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CXXFLAGS --unset=LDFLAGS
-            ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/host_tools -B ${host_dir} -G Ninja
+    COMMAND ${host_env} ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/host_tools -B ${host_dir} -G Ninja
             -DCMAKE_BUILD_TYPE=Release
     RESULT_VARIABLE status)
-  if(status EQUAL 0)
-    execute_process(COMMAND ${CMAKE_COMMAND} --build ${host_dir} RESULT_VARIABLE status)
-  endif()
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "building the host tools (fontc, artc) in ${host_dir} failed")
+    message(FATAL_ERROR "configuring the host tools (fontc, artc) in ${host_dir} failed")
   endif()
+  # Always run; the tools' files change only when the host build relinks them, and only then
+  # does what depends on them run again.
+  add_custom_target(zoltari_host_tools
+    COMMAND ${host_env} ${CMAKE_COMMAND} --build ${host_dir}
+    BYPRODUCTS ${host_dir}/fontc ${host_dir}/artc
+    COMMENT "Building the host tools (fontc, artc)"
+    VERBATIM)
   set(ZOLTARI_HOST_TOOLS_DIR ${host_dir})
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-               ${PROJECT_SOURCE_DIR}/tools/fontc.cpp ${PROJECT_SOURCE_DIR}/tools/artc.cpp)
 endif()

@@ -217,6 +217,32 @@ TEST(BiosKey, GivesTheBiosTablesWords) {
             EXPECT_EQ(pc::BiosKey(c.Scan, c.Mods, c.Grey), c.Word) << c.Name << (c.Grey ? " (grey)" : "");
 }
 
+// A front end's modifier word, here with SDL's masks: a modifier of two bits (either Shift) is
+// held by either, and a bit no modifier names holds none.
+TEST(ModifiersOf, ReadsAFrontEndsModifierWord) {
+    constexpr pc::ModifierBits Bits{
+        .Shift = 0x3, .Ctrl = 0xC0, .Alt = 0x100, .NumLock = 0x1000, .CapsLock = 0x2000};
+    struct Case {
+        unsigned Held;
+        Modifiers Want;
+    };
+    for (const Case &c : std::vector<Case>{{0, None},
+                                           {0x2, Shift},
+                                           {0x1 | 0x2, Shift},
+                                           {0x80 | 0x100, CtrlAlt},
+                                           {0x200, None}, // the right Alt, AltGr: not the PC's Alt
+                                           {0x1 | 0x1000, ShiftNumLock},
+                                           {0x2000, CapsLock}}) {
+        Modifiers m = pc::ModifiersOf(c.Held, Bits);
+        SCOPED_TRACE(testing::Message() << "held 0x" << std::hex << c.Held);
+        EXPECT_EQ(m.Shift, c.Want.Shift);
+        EXPECT_EQ(m.Ctrl, c.Want.Ctrl);
+        EXPECT_EQ(m.Alt, c.Want.Alt);
+        EXPECT_EQ(m.NumLock, c.Want.NumLock);
+        EXPECT_EQ(m.CapsLock, c.Want.CapsLock);
+    }
+}
+
 // The US layout's characters are where the BIOS table has them: every printable character once.
 TEST(UsLayout, EveryPrintableCharacterIsOnItsKey) {
     std::vector<bool> seen(0x80, false);

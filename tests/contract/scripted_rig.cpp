@@ -12,6 +12,8 @@ void Type(std::string_view keys, int afterMs) {
     for (char c : keys) scripted::PressKeyAt(KeyOf(c), at);
 }
 
+void LetTimePass(int) {}
+
 std::uint64_t Slack() { return 0; }
 
 bool Pause(bool) { return false; }

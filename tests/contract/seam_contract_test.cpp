@@ -4,8 +4,6 @@
 // clock, and the seed is the one asked for.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "game/random.h"
@@ -59,7 +57,8 @@ TEST_F(Seam, AWaitForAKeyEndsOnTheKeyBeforeItsDeadline) {
 TEST_F(Seam, AKeyDoesNotEndAWaitForTicks) {
     rig::Type("5", 20);
     WaitForTicksAbove(4);
-    EXPECT_EQ(TickCount, 5);
+    EXPECT_GE(TickCount, 5);
+    EXPECT_LE(static_cast<std::uint64_t>(TickCount), 5 + rig::Slack());
     EXPECT_EQ(ReadKeyWord(), rig::KeyOf('5'));
 }
 
@@ -69,16 +68,22 @@ TEST_F(Seam, NoTickIsLostOrCountedTwiceAcrossWaits) {
     std::uint64_t counted = 0;
     for (std::int32_t limit : {0, 2, 5, 1, 7}) {
         WaitForTicksAbove(limit);
-        EXPECT_EQ(TickCount, limit + 1) << "the wait ended on the tick that passed the limit";
+        // The wait ended on the tick that passed the limit, or as late as the clock allows.
+        EXPECT_GE(TickCount, limit + 1) << limit;
+        EXPECT_LE(static_cast<std::uint64_t>(TickCount), limit + 1 + rig::Slack()) << limit;
         counted += static_cast<std::uint64_t>(TickCount);
         TickCount = 0;
         WaitForKeyOrTicksAbove(limit);
         counted += static_cast<std::uint64_t>(TickCount);
         TickCount = 0;
     }
+    // The last count is taken between these two looks at the clock (the same tick on a virtual one).
+    const std::uint64_t before = platform::ElapsedTicks();
     SyncTicks();
+    const std::uint64_t after = platform::ElapsedTicks();
     counted += static_cast<std::uint64_t>(TickCount);
-    EXPECT_EQ(counted, platform::ElapsedTicks());
+    EXPECT_GE(counted, before);
+    EXPECT_LE(counted, after);
 }
 
 TEST_F(Seam, ThePauseStopsTheClockAndDropsTheKeysTypedMeanwhile) {
@@ -86,15 +91,17 @@ TEST_F(Seam, ThePauseStopsTheClockAndDropsTheKeysTypedMeanwhile) {
     if (!rig::Pause(true)) GTEST_SKIP() << "this platform has no pause";
     EXPECT_FALSE(KeyWaiting()); // the platform sees the pause here
     std::uint64_t paused = platform::ElapsedTicks();
-    EXPECT_LE(paused, before + 1);
+    EXPECT_LE(paused, before + rig::Slack());
     rig::Type("a"); // where the player cannot see what it would do
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Nothing may happen now: time for the key to come through and for ticks to fall due, were
+    // the clock running.
+    rig::LetTimePass(300);
     EXPECT_FALSE(KeyWaiting());
     EXPECT_EQ(platform::ElapsedTicks(), paused);
     rig::Pause(false);
     EXPECT_FALSE(KeyWaiting());
     std::uint64_t after = platform::ElapsedTicks();
-    EXPECT_LE(after, paused + 1);
+    EXPECT_LE(after, paused + rig::Slack());
     platform::Wait(after + 2, false);
     EXPECT_GE(platform::ElapsedTicks(), after + 2);
 }

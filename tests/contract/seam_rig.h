@@ -29,6 +29,10 @@ void Start();
 // Makes these keys (of TestKeys) arrive as a player would type them, `afterMs` from now.
 void Type(std::string_view keys, int afterMs = 0);
 
+// Lets `ms` of the platform's own time go by outside the game's waits, the platform free to take
+// in what comes meanwhile (a page's events); nothing on a virtual clock.
+void LetTimePass(int ms);
+
 // How many ticks late a wait may end: 0 on a virtual clock.
 std::uint64_t Slack();
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/common/frontend.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal.h"
 #include "tests/contract/seam_rig.h"
@@ -47,7 +48,7 @@ void Start() {
     std::thread(Drain).detach();
     setenv("TERM", "xterm-256color", 1);
     if (!terminal::CheckTerminal().empty()) std::abort();
-    terminal::SetSeed(42);
+    frontend::SetSeed(42);
     platform::SetTextMode();
 }
 
@@ -59,6 +60,8 @@ void Type(std::string_view keys, int afterMs) {
     }).detach();
     if (afterMs == 0) std::this_thread::sleep_for(std::chrono::milliseconds(20)); // through the pty
 }
+
+void LetTimePass(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A real clock: a loaded machine may wake a wait a tick late.
 std::uint64_t Slack() { return 1; }

@@ -1,8 +1,9 @@
 # End-to-end tests: the real binary in a pseudo-terminal, its screen read by libvterm.
-if(ZOLTARI_TESTS AND ZOLTARI_E2E)
-  if(NOT TARGET zoltari_pty_harness)
-    message(FATAL_ERROR "The end-to-end tests need libvterm (Debian: libvterm-dev), or -DZOLTARI_E2E=OFF")
-  endif()
+# ON asks for them (an error without libvterm), AUTO builds them where the harness is.
+if(ZOLTARI_TESTS AND ZOLTARI_E2E AND NOT TARGET zoltari_pty_harness AND NOT ZOLTARI_E2E STREQUAL "AUTO")
+  message(FATAL_ERROR "The end-to-end tests need libvterm (Debian: libvterm-dev), or -DZOLTARI_E2E=OFF")
+endif()
+if(ZOLTARI_TESTS AND ZOLTARI_E2E AND TARGET zoltari_pty_harness)
 
   add_executable(zoltari_e2e_tests
     tests/e2e/pty_harness_test.cpp
@@ -20,7 +21,7 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E)
   target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_terminal)
   add_executable(zoltari_crashable tests/e2e/reliability_test.cpp)
   target_compile_definitions(zoltari_crashable PRIVATE ZOLTARI_CRASHABLE_GAME=1)
-  target_link_libraries(zoltari_crashable PRIVATE zoltari_terminal)
+  zoltari_link_game(zoltari_crashable zoltari_terminal)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_CRASHABLE="$<TARGET_FILE:zoltari_crashable>")
   add_dependencies(zoltari_e2e_tests zoltari_crashable)
   gtest_discover_tests(zoltari_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)

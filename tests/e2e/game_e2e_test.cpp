@@ -19,17 +19,17 @@ using namespace e2e;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char *banner = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";
+constexpr const char *Banner = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";
 
 struct MenuRow {
-    int row, col;
-    const char *text;
-    int fg, bg;
+    int Row, Col;
+    const char *Text;
+    int Fg, Bg;
 };
 
 // The main menu of a new game (the 80 x 25 screen's own coordinates).
-const std::vector<MenuRow> main_menu = {
-    {0, 1, banner, pty::Black, pty::LightGrey},
+const std::vector<MenuRow> MainMenu = {
+    {0, 1, Banner, pty::Black, pty::LightGrey},
     {2, 0, "  fAME....: 0 pojoa", pty::White, pty::Blue},
     {3, 0, "  SKiLL...: 1 / 10", pty::White, pty::Blue},
     {4, 0, "  MoN3Y...: 500 markkaa", pty::White, pty::Blue},
@@ -42,28 +42,28 @@ const std::vector<MenuRow> main_menu = {
     {15, 0, "[ESC] ∙∙∙ Lopeta peli", pty::Red, pty::Black},
 };
 
-const std::vector<std::string> startup_lines = {
+const std::vector<std::string> StartupLines = {
     "",
-    banner,
+    Banner,
     "\u25A0 General initialization..",
     "\u25A0 Initializing interrupts...",
     "\u25A0 Game initialization...",
 };
 
 struct ScoreLine {
-    int row;
-    const char *text;
+    int Row;
+    const char *Text;
 };
 
-const std::vector<ScoreLine> new_game_score = {
-    {0, banner},
+const std::vector<ScoreLine> NewGameScore = {
+    {0, Banner},
     {2, "Rahhaa...........: 500 markkaa"},
     {3, "Kunnia & maine...: 0 pistettä"},
     {4, "Taidot...........: 1 / 10"},
     {5, "Yleinen arvosana :  0.0"},
 };
 
-std::string read_file(const fs::path &p) {
+std::string ReadFile(const fs::path &p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -72,222 +72,221 @@ std::string read_file(const fs::path &p) {
 
 class Game : public SessionTest {
   protected:
-    void launch_argv(std::vector<std::string> argv, int cols = 80, int rows = 25) {
+    void LaunchArgv(std::vector<std::string> argv, int cols = 80, int rows = 25) {
         pty::Options o;
-        o.argv = std::move(argv);
-        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string(),
-                 "XDG_DATA_HOME=" + (dir / "data").string()};
-        o.cwd = dir.string();
-        o.cols = cols;
-        o.rows = rows;
+        o.Argv = std::move(argv);
+        o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + Dir.string(),
+                 "XDG_DATA_HOME=" + (Dir / "data").string()};
+        o.Cwd = Dir.string();
+        o.Cols = cols;
+        o.Rows = rows;
         std::string error;
-        ASSERT_TRUE(pty::start(s, o, error)) << error;
+        ASSERT_TRUE(pty::Start(Tty, o, error)) << error;
     }
 
-    void launch(int cols = 80, int rows = 25) { launch_argv({ZOLTARI_BINARY}, cols, rows); }
+    void Launch(int cols = 80, int rows = 25) { LaunchArgv({ZOLTARI_BINARY}, cols, rows); }
 
-    void wait_title(int row = 21) {
-        ASSERT_TRUE(pty::wait_for(s, "- VERSIO 1.00 FINAL -", 10s, row)) << pty::dump(pty::screen(s));
+    void WaitTitle(int row = 21) {
+        ASSERT_TRUE(pty::WaitFor(Tty, "- VERSIO 1.00 FINAL -", 10s, row)) << pty::Dump(pty::ScreenOf(Tty));
     }
 
-    void to_main_menu(pty::Pos offset = {}) {
-        wait_title(21 + offset.row);
-        pty::type(s, " ");
+    void ToMainMenu(pty::Pos offset = {}) {
+        WaitTitle(21 + offset.Row);
+        pty::Type(Tty, " ");
         // A frame can arrive in several reads: wait until every menu row is there, not just one.
-        auto menu_drawn = [&] {
-            const pty::Screen sc = pty::screen(s);
-            for (const MenuRow &m : main_menu)
-                if (!row_is(sc, m.row + offset.row, m.col + offset.col, m.text)) return false;
+        auto menuDrawn = [&] {
+            const pty::Screen sc = pty::ScreenOf(Tty);
+            for (const MenuRow &m : MainMenu)
+                if (!RowIs(sc, m.Row + offset.Row, m.Col + offset.Col, m.Text)) return false;
             return true;
         };
-        ASSERT_TRUE(pty::wait_until(s, menu_drawn, 5s)) << pty::dump(pty::screen(s));
+        ASSERT_TRUE(pty::WaitUntil(Tty, menuDrawn, 5s)) << pty::Dump(pty::ScreenOf(Tty));
     }
 
-    void expect_main_menu(pty::Pos offset) {
-        const pty::Screen sc = pty::screen(s);
-        for (const MenuRow &m : main_menu) {
-            SCOPED_TRACE("menu row " + std::to_string(m.row));
-            EXPECT_TRUE(row_is(sc, m.row + offset.row, m.col + offset.col, m.text));
-            EXPECT_TRUE(colours_are(sc, m.row + offset.row, m.col + offset.col, columns(m.text), m.fg, m.bg));
+    void ExpectMainMenu(pty::Pos offset) {
+        const pty::Screen sc = pty::ScreenOf(Tty);
+        for (const MenuRow &m : MainMenu) {
+            SCOPED_TRACE("menu row " + std::to_string(m.Row));
+            EXPECT_TRUE(RowIs(sc, m.Row + offset.Row, m.Col + offset.Col, m.Text));
+            EXPECT_TRUE(ColoursAre(sc, m.Row + offset.Row, m.Col + offset.Col, Columns(m.Text), m.Fg, m.Bg));
         }
-        EXPECT_TRUE(colours_are(sc, offset.row, offset.col, 80, -1, pty::LightGrey)) << "the banner row";
+        EXPECT_TRUE(ColoursAre(sc, offset.Row, offset.Col, 80, -1, pty::LightGrey)) << "the banner row";
         for (int r = 1; r <= 9; ++r)
-            EXPECT_TRUE(colours_are(sc, r + offset.row, offset.col, 80, pty::White, pty::Blue));
+            EXPECT_TRUE(ColoursAre(sc, r + offset.Row, offset.Col, 80, pty::White, pty::Blue));
     }
 
     // Whatever screen is being shown, or the one the game left last.
-    const pty::Screen &shown(pty::Screen &live) {
-        live = pty::screen(s);
-        return live.altscreen || s.altscreen_exits == 0 ? live : s.last_altscreen;
+    const pty::Screen &Shown(pty::Screen &live) {
+        live = pty::ScreenOf(Tty);
+        return live.AltScreen || Tty.AltScreenExits == 0 ? live : Tty.LastAltScreen;
     }
 
-    std::string modes_change() { return pty::modes_diff(s.modes_before, pty::modes(s)); }
+    std::string ModesChange() { return pty::ModesDiff(Tty.ModesBefore, pty::Modes(Tty)); }
 };
 
 TEST_F(Game, WritesTheStartupLinesThenTakesTheAlternateScreen) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_TRUE(pty::wait_until(
-        s, [&] { return s.altscreen; }, 10s))
-        << "output: " << s.output;
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(pty::WaitUntil(
+        Tty, [&] { return Tty.AltScreen; }, 10s))
+        << "output: " << Tty.Output;
     std::string expected;
-    for (const std::string &line : startup_lines) expected += line + "\r\n";
-    EXPECT_EQ(s.output.substr(0, expected.size()), expected);
-    EXPECT_EQ(s.output.substr(expected.size(), 1), "\x1b")
+    for (const std::string &line : StartupLines) expected += line + "\r\n";
+    EXPECT_EQ(Tty.Output.substr(0, expected.size()), expected);
+    EXPECT_EQ(Tty.Output.substr(expected.size(), 1), "\x1b")
         << "nothing but the five lines before the screen is taken";
 }
 
 TEST_F(Game, TitleScreenWaitsForAKey) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(wait_title());
-    const pty::Screen sc = pty::screen(s);
-    EXPECT_TRUE(sc.altscreen);
-    EXPECT_EQ(pty::find_in_row(sc, 21, "- VERSIO 1.00 FINAL -"), 45);
-    EXPECT_TRUE(colours_are(sc, 21, 45, columns("- VERSIO 1.00 FINAL -"), pty::Yellow, pty::Black));
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(WaitTitle());
+    const pty::Screen sc = pty::ScreenOf(Tty);
+    EXPECT_TRUE(sc.AltScreen);
+    EXPECT_EQ(pty::FindInRow(sc, 21, "- VERSIO 1.00 FINAL -"), 45);
+    EXPECT_TRUE(ColoursAre(sc, 21, 45, Columns("- VERSIO 1.00 FINAL -"), pty::Yellow, pty::Black));
     // Nothing moves on without a key.
-    const auto title_gone = [&] {
-        return pty::find_in_row(pty::screen(s), 21, "- VERSIO 1.00 FINAL -") != 45;
+    const auto titleGone = [&] {
+        return pty::FindInRow(pty::ScreenOf(Tty), 21, "- VERSIO 1.00 FINAL -") != 45;
     };
-    EXPECT_FALSE(pty::wait_until(s, title_gone, 500ms)) << pty::dump(pty::screen(s));
+    EXPECT_FALSE(pty::WaitUntil(Tty, titleGone, 500ms)) << pty::Dump(pty::ScreenOf(Tty));
 }
 
 TEST_F(Game, MainMenuOfANewGame) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(to_main_menu());
-    expect_main_menu({});
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    ExpectMainMenu({});
 }
 
 TEST_F(Game, MenuMessagesScrollUpOnRow24) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(to_main_menu());
-    const std::string no_money = "Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!";
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    const std::string noMoney = "Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!";
     const std::string unknown = "Tuntematon avain 0x611E. Win95 virhe 089!";
 
-    pty::type(s, "8"); // a tip costs 600, a new game has 500
-    ASSERT_TRUE(pty::wait_for(s, no_money, 5s, 24)) << pty::dump(pty::screen(s));
-    pty::Screen sc = pty::screen(s);
-    EXPECT_TRUE(row_is(sc, 24, 0, no_money));
-    EXPECT_TRUE(message_colour(sc, 24, no_money));
+    pty::Type(Tty, "8"); // a tip costs 600, a new game has 500
+    ASSERT_TRUE(pty::WaitFor(Tty, noMoney, 5s, 24)) << pty::Dump(pty::ScreenOf(Tty));
+    pty::Screen sc = pty::ScreenOf(Tty);
+    EXPECT_TRUE(RowIs(sc, 24, 0, noMoney));
+    EXPECT_TRUE(MessageColour(sc, 24, noMoney));
 
-    pty::type(s, "a");
-    ASSERT_TRUE(pty::wait_for(s, unknown, 5s, 24)) << pty::dump(pty::screen(s));
-    sc = pty::screen(s);
-    EXPECT_TRUE(row_is(sc, 24, 0, unknown));
-    EXPECT_TRUE(message_colour(sc, 24, unknown));
-    EXPECT_TRUE(row_is(sc, 23, 0, no_money));
-    EXPECT_TRUE(message_colour(sc, 23, no_money));
+    pty::Type(Tty, "a");
+    ASSERT_TRUE(pty::WaitFor(Tty, unknown, 5s, 24)) << pty::Dump(pty::ScreenOf(Tty));
+    sc = pty::ScreenOf(Tty);
+    EXPECT_TRUE(RowIs(sc, 24, 0, unknown));
+    EXPECT_TRUE(MessageColour(sc, 24, unknown));
+    EXPECT_TRUE(RowIs(sc, 23, 0, noMoney));
+    EXPECT_TRUE(MessageColour(sc, 23, noMoney));
 }
 
 TEST_F(Game, EscapeEndsWithTheScoreAndGivesTheTerminalBack) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(to_main_menu());
-    pty::press(s, pty::Key::Esc);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    pty::Press(Tty, pty::Key::Esc);
 
     // The ending story gives way to key presses; it may also take a while to write its lines.
     pty::Screen live;
-    const auto score_shown = [&] { return pty::find_in_row(shown(live), 5, "Yleinen arvosana") >= 0; };
-    for (const auto deadline = pty::Clock::now() + 60s; pty::Clock::now() < deadline && !s.child_gone;) {
-        if (pty::wait_until(s, score_shown, 300ms)) break;
-        pty::type(s, " ");
+    const auto scoreShown = [&] { return pty::FindInRow(Shown(live), 5, "Yleinen arvosana") >= 0; };
+    for (const auto deadline = pty::Clock::now() + 60s; pty::Clock::now() < deadline && !Tty.ChildGone;) {
+        if (pty::WaitUntil(Tty, scoreShown, 300ms)) break;
+        pty::Type(Tty, " ");
     }
     // Not fatal: how the game ends and what it leaves behind are worth checking either way.
-    const bool score_seen = score_shown();
-    EXPECT_TRUE(score_seen)
-        << "no score screen on the alternate screen (its last contents are printed below)";
-    if (score_seen) {
-        const pty::Screen score = shown(live);
-        for (const ScoreLine &l : new_game_score) {
-            SCOPED_TRACE(l.text);
-            EXPECT_TRUE(row_is(score, l.row, centred(l.text), l.text));
-            EXPECT_TRUE(colours_are(score, l.row, centred(l.text), columns(l.text), pty::Yellow, -1));
+    const bool scoreSeen = scoreShown();
+    EXPECT_TRUE(scoreSeen) << "no score screen on the alternate screen (its last contents are printed below)";
+    if (scoreSeen) {
+        const pty::Screen score = Shown(live);
+        for (const ScoreLine &l : NewGameScore) {
+            SCOPED_TRACE(l.Text);
+            EXPECT_TRUE(RowIs(score, l.Row, Centred(l.Text), l.Text));
+            EXPECT_TRUE(ColoursAre(score, l.Row, Centred(l.Text), Columns(l.Text), pty::Yellow, -1));
         }
     }
 
     pty::ExitStatus st;
     for (const auto deadline = pty::Clock::now() + 10s; pty::Clock::now() < deadline;) {
-        st = pty::wait_exit(s, 300ms);
-        if (st.how != pty::Ended::Running) break;
-        pty::type(s, " ");
+        st = pty::WaitExit(Tty, 300ms);
+        if (st.How != pty::Ended::Running) break;
+        pty::Type(Tty, " ");
     }
-    ASSERT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-    EXPECT_EQ(st.code, 0);
+    ASSERT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+    EXPECT_EQ(st.Code, 0);
 
     // The normal screen: the start-up lines, then the score as it stood, then room for the prompt.
-    const pty::Screen after = pty::screen(s);
-    EXPECT_FALSE(after.altscreen);
-    EXPECT_TRUE(after.cursor_visible);
-    for (std::size_t i = 0; i < startup_lines.size(); ++i)
-        EXPECT_TRUE(row_is(after, static_cast<int>(i), 0, startup_lines[i]));
-    const int top = static_cast<int>(startup_lines.size());
-    for (const ScoreLine &l : new_game_score)
-        EXPECT_TRUE(row_is(after, top + l.row, centred(l.text), l.text));
-    EXPECT_TRUE(row_is(after, top + 1, 0, ""));
-    EXPECT_TRUE(row_is(after, top + 6, 0, ""));
-    EXPECT_TRUE(row_is(after, top + 7, 0, "1st of 1 game; zoltari --scores lists the best"));
-    EXPECT_EQ(after.cursor, (pty::Pos{top + 8, 0})) << pty::dump(after);
-    EXPECT_EQ(modes_change(), "");
+    const pty::Screen after = pty::ScreenOf(Tty);
+    EXPECT_FALSE(after.AltScreen);
+    EXPECT_TRUE(after.CursorVisible);
+    for (std::size_t i = 0; i < StartupLines.size(); ++i)
+        EXPECT_TRUE(RowIs(after, static_cast<int>(i), 0, StartupLines[i]));
+    const int top = static_cast<int>(StartupLines.size());
+    for (const ScoreLine &l : NewGameScore) EXPECT_TRUE(RowIs(after, top + l.Row, Centred(l.Text), l.Text));
+    EXPECT_TRUE(RowIs(after, top + 1, 0, ""));
+    EXPECT_TRUE(RowIs(after, top + 6, 0, ""));
+    EXPECT_TRUE(RowIs(after, top + 7, 0, "1st of 1 game; zoltari --scores lists the best"));
+    EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
+    EXPECT_EQ(ModesChange(), "");
 }
 
 TEST_F(Game, SigtermOnTheMainMenuGivesTheTerminalBack) {
-    ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(to_main_menu());
-    ASSERT_TRUE(pty::signal(s, SIGTERM));
-    const pty::ExitStatus st = pty::wait_exit(s, 5s);
-    const bool by_sigterm = (st.how == pty::Ended::Signalled && st.signal == SIGTERM) ||
-                            (st.how == pty::Ended::Exited && st.code == 128 + SIGTERM);
-    EXPECT_TRUE(by_sigterm) << pty::describe(st);
-    EXPECT_EQ(modes_change(), "");
-    const pty::Screen after = pty::screen(s);
-    EXPECT_FALSE(after.altscreen) << pty::dump(after);
-    EXPECT_TRUE(after.cursor_visible);
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    ASSERT_TRUE(pty::Signal(Tty, SIGTERM));
+    const pty::ExitStatus st = pty::WaitExit(Tty, 5s);
+    const bool bySigterm = (st.How == pty::Ended::Signalled && st.Signal == SIGTERM) ||
+                           (st.How == pty::Ended::Exited && st.Code == 128 + SIGTERM);
+    EXPECT_TRUE(bySigterm) << pty::Describe(st);
+    EXPECT_EQ(ModesChange(), "");
+    const pty::Screen after = pty::ScreenOf(Tty);
+    EXPECT_FALSE(after.AltScreen) << pty::Dump(after);
+    EXPECT_TRUE(after.CursorVisible);
 }
 
 struct NoTerminalCase {
-    const char *name;
-    const char *redirect; // for the game, in sh; out and err are files in its directory
+    const char *Name;
+    const char *Redirect; // for the game, in sh; out and err are files in its directory
 };
 
-TEST_F(Game, RefusesToRunWithoutATerminal) {
-    const std::vector<NoTerminalCase> cases = {
-        {"stdin not a terminal", "< /dev/null 2> err"},
-        {"stdout not a terminal", "> out 2> err"},
-    };
-    for (const NoTerminalCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        fs::remove(dir / "out");
-        fs::remove(dir / "err");
-        ASSERT_NO_FATAL_FAILURE(
-            launch_argv({"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, ZOLTARI_BINARY}));
-        const pty::ExitStatus st = pty::wait_exit(s, 10s);
-        EXPECT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-        EXPECT_EQ(st.code, 2);
-        const std::string err = read_file(dir / "err");
-        EXPECT_FALSE(err.empty());
-        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line on standard error: " << err;
-        EXPECT_EQ(s.output, "") << "nothing on the terminal";
-        EXPECT_EQ(read_file(dir / "out"), "") << "nothing on standard output";
-        EXPECT_EQ(modes_change(), "");
-        pty::close(s);
-    }
+void PrintTo(const NoTerminalCase &c, std::ostream *os) { *os << c.Name; }
+
+class WithoutATerminal : public Game, public testing::WithParamInterface<NoTerminalCase> {};
+
+TEST_P(WithoutATerminal, TheGameRefusesToRun) {
+    ASSERT_NO_FATAL_FAILURE(
+        LaunchArgv({"/bin/sh", "-c", std::string("exec \"$0\" ") + GetParam().Redirect, ZOLTARI_BINARY}));
+    const pty::ExitStatus st = pty::WaitExit(Tty, 10s);
+    EXPECT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+    EXPECT_EQ(st.Code, 2);
+    const std::string err = ReadFile(Dir / "err");
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line on standard error: " << err;
+    EXPECT_EQ(Tty.Output, "") << "nothing on the terminal";
+    EXPECT_EQ(ReadFile(Dir / "out"), "") << "nothing on standard output";
+    EXPECT_EQ(ModesChange(), "");
 }
 
+INSTANTIATE_TEST_SUITE_P(Game, WithoutATerminal,
+                         testing::Values(NoTerminalCase{"StdinNotATerminal", "< /dev/null 2> err"},
+                                         NoTerminalCase{"StdoutNotATerminal", "> out 2> err"}),
+                         [](const testing::TestParamInfo<NoTerminalCase> &p) {
+                             return std::string(p.param.Name);
+                         });
+
 TEST_F(Game, VersionOption) {
-    ASSERT_NO_FATAL_FAILURE(launch_argv({ZOLTARI_BINARY, "--version"}));
-    const pty::ExitStatus st = pty::wait_exit(s, 10s);
-    EXPECT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-    EXPECT_EQ(st.code, 0);
-    EXPECT_TRUE(s.output.starts_with("zoltari")) << s.output;
-    EXPECT_EQ(s.output.find('\n'), s.output.size() - 1) << "one line: " << s.output;
-    EXPECT_EQ(s.altscreen_exits, 0);
-    EXPECT_FALSE(s.altscreen);
+    ASSERT_NO_FATAL_FAILURE(LaunchArgv({ZOLTARI_BINARY, "--version"}));
+    const pty::ExitStatus st = pty::WaitExit(Tty, 10s);
+    EXPECT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+    EXPECT_EQ(st.Code, 0);
+    EXPECT_TRUE(Tty.Output.starts_with("zoltari")) << Tty.Output;
+    EXPECT_EQ(Tty.Output.find('\n'), Tty.Output.size() - 1) << "one line: " << Tty.Output;
+    EXPECT_EQ(Tty.AltScreenExits, 0);
+    EXPECT_FALSE(Tty.AltScreen);
 }
 
 TEST_F(Game, CentredOnALargerTerminal) {
     const pty::Pos offset{2, 10}; // ((30 - 25) / 2, (100 - 80) / 2)
-    ASSERT_NO_FATAL_FAILURE(launch(100, 30));
-    ASSERT_NO_FATAL_FAILURE(wait_title(21 + offset.row));
-    EXPECT_EQ(pty::find_in_row(pty::screen(s), 21 + offset.row, "- VERSIO 1.00 FINAL -"), 45 + offset.col);
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(offset));
-    expect_main_menu(offset);
+    ASSERT_NO_FATAL_FAILURE(Launch(100, 30));
+    ASSERT_NO_FATAL_FAILURE(WaitTitle(21 + offset.Row));
+    EXPECT_EQ(pty::FindInRow(pty::ScreenOf(Tty), 21 + offset.Row, "- VERSIO 1.00 FINAL -"), 45 + offset.Col);
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(offset));
+    ExpectMainMenu(offset);
 }
 
 } // namespace

@@ -45,9 +45,8 @@ int main() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGUSR1, &sa, nullptr);
     if (std::string problem = terminal::CheckTerminal(); !problem.empty()) return 2;
-    int status = RunGame();
-    terminal::CloseTerminal();
-    return status;
+    RunGame();
+    return 0;
 }
 
 #else
@@ -57,160 +56,164 @@ int main() {
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <poll.h>
 #include <random>
 #include <span>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include <vterm.h>
 
 #include "platform/terminal/key_decoder.h"
+#include "screen/keyboard.h" // the keys the main menu answers
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool long_run() {
+bool LongRun() {
     const char *v = std::getenv("ZOLTARI_LONG");
     return v != nullptr && std::string(v) == "1";
 }
 
-const std::string menu_title = "Päävalikko - Mitä teet nyt?";
-const std::string menu_last = "[ESC] ∙∙∙ Lopeta peli";
-const std::string shop_last = " [ESC] Poistuu.";
-const std::string story_first = "(190) PeeL0";
+const std::string MenuTitle = "Päävalikko - Mitä teet nyt?";
+const std::string MenuLast = "[ESC] ∙∙∙ Lopeta peli";
+const std::string ShopLast = " [ESC] Poistuu.";
+const std::string StoryFirst = "(190) PeeL0";
 
 struct Size {
-    int cols, rows;
+    int Cols, Rows;
 };
 
-bool fits(Size z) { return z.cols >= 80 && z.rows >= 25; }
-pty::Pos frame_offset(Size z) { return {(z.rows - 25) / 2, (z.cols - 80) / 2}; }
+bool Fits(Size z) { return z.Cols >= 80 && z.Rows >= 25; }
+pty::Pos FrameOffset(Size z) { return {(z.Rows - 25) / 2, (z.Cols - 80) / 2}; }
 
 // Two cells look the same to a player: the same character, colours and attributes.
 // A blank shows only its background (and, reversed, its foreground): its foreground otherwise
 // depends on how it was blanked (written as a space or erased), which the eye cannot see.
-bool same_cell(const pty::Cell &a, const pty::Cell &b) {
-    const bool blank = a.glyph == " " && b.glyph == " " && !a.reverse && !b.reverse;
-    const bool same_fg =
-        blank || (a.fg_index == b.fg_index && a.fg_default == b.fg_default && a.bold == b.bold);
-    return a.glyph == b.glyph && same_fg && a.bg_index == b.bg_index && a.bg_default == b.bg_default &&
-           a.blink == b.blink && a.reverse == b.reverse;
+bool SameCell(const pty::Cell &a, const pty::Cell &b) {
+    const bool blank = a.Glyph == " " && b.Glyph == " " && !a.Reverse && !b.Reverse;
+    const bool sameFg = blank || (a.FgIndex == b.FgIndex && a.FgDefault == b.FgDefault && a.Bold == b.Bold);
+    return a.Glyph == b.Glyph && sameFg && a.BgIndex == b.BgIndex && a.BgDefault == b.BgDefault &&
+           a.Blink == b.Blink && a.Reverse == b.Reverse;
 }
 
 // Rows 0 .. rows - 1 of the 80 x 25 frame in `a` at `at` and in `b` at `bt` are the same.
-testing::AssertionResult same_frame_rows(const pty::Screen &a, pty::Pos at, const pty::Screen &b, pty::Pos bt,
-                                         int rows) {
+testing::AssertionResult SameFrameRows(const pty::Screen &a, pty::Pos at, const pty::Screen &b, pty::Pos bt,
+                                       int rows) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 80; ++c) {
-            const pty::Cell &x = pty::cell(a, at.row + r, at.col + c),
-                            &y = pty::cell(b, bt.row + r, bt.col + c);
-            if (!same_cell(x, y))
+            const pty::Cell &x = pty::CellAt(a, at.Row + r, at.Col + c),
+                            &y = pty::CellAt(b, bt.Row + r, bt.Col + c);
+            if (!SameCell(x, y))
                 return testing::AssertionFailure()
-                       << "frame row " << r << " column " << c << ": '" << x.glyph << "' (fg " << x.fg_index
-                       << ", bg " << x.bg_index << ") against '" << y.glyph << "' (fg " << y.fg_index
-                       << ", bg " << y.bg_index << ")";
+                       << "frame row " << r << " column " << c << ": '" << x.Glyph << "' (fg " << x.FgIndex
+                       << ", bg " << x.BgIndex << ") against '" << y.Glyph << "' (fg " << y.FgIndex << ", bg "
+                       << y.BgIndex << ")";
         }
     return testing::AssertionSuccess();
 }
 
 // Nothing is left on the terminal outside the centred frame.
-testing::AssertionResult blank_around_frame(const pty::Screen &sc) {
-    const pty::Pos at = frame_offset({sc.cols, sc.rows});
-    for (int r = 0; r < sc.rows; ++r)
-        for (int c = 0; c < sc.cols; ++c) {
-            const bool inside = r >= at.row && r < at.row + 25 && c >= at.col && c < at.col + 80;
-            if (!inside && pty::cell(sc, r, c).glyph != " ")
-                return testing::AssertionFailure() << "'" << pty::cell(sc, r, c).glyph << "' at row " << r
+testing::AssertionResult BlankAroundFrame(const pty::Screen &sc) {
+    const pty::Pos at = FrameOffset({sc.Cols, sc.Rows});
+    for (int r = 0; r < sc.Rows; ++r)
+        for (int c = 0; c < sc.Cols; ++c) {
+            const bool inside = r >= at.Row && r < at.Row + 25 && c >= at.Col && c < at.Col + 80;
+            if (!inside && pty::CellAt(sc, r, c).Glyph != " ")
+                return testing::AssertionFailure() << "'" << pty::CellAt(sc, r, c).Glyph << "' at row " << r
                                                    << " column " << c << ", outside the frame";
         }
     return testing::AssertionSuccess();
 }
 
 // The too-small notice for exactly this size, and nothing of the game.
-testing::AssertionResult notice_shown(const pty::Screen &sc) {
-    const std::string size = "This one is " + std::to_string(sc.cols) + " x " + std::to_string(sc.rows) + ".";
-    if (!pty::contains(sc, size)) return testing::AssertionFailure() << "no \"" << size << "\"";
-    if (!pty::contains(sc, "The game waits until it is larger."))
+testing::AssertionResult NoticeShown(const pty::Screen &sc) {
+    const std::string size = "This one is " + std::to_string(sc.Cols) + " x " + std::to_string(sc.Rows) + ".";
+    if (!pty::Contains(sc, size)) return testing::AssertionFailure() << "no \"" << size << "\"";
+    if (!pty::Contains(sc, "The game waits until it is larger."))
         return testing::AssertionFailure() << "the notice is not whole";
-    if (pty::contains(sc, "wAREz")) return testing::AssertionFailure() << "the game shows through the notice";
+    if (pty::Contains(sc, "wAREz")) return testing::AssertionFailure() << "the game shows through the notice";
     return testing::AssertionSuccess();
 }
 
 class Reliability : public e2e::SessionTest {
   protected:
     // Without core files: several ways out dump core by default.
-    void launch(pty::Session &session, const char *binary, Size z, std::vector<std::string> env = {}) {
+    void Launch(pty::Session &session, const char *binary, Size z, std::vector<std::string> env = {}) {
         pty::Options o;
-        o.argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\"", binary};
-        o.env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + dir.string()};
-        o.env.insert(o.env.end(), env.begin(), env.end());
-        o.cwd = dir.string();
-        o.cols = z.cols;
-        o.rows = z.rows;
+        o.Argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\"", binary};
+        o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + Dir.string()};
+        o.Env.insert(o.Env.end(), env.begin(), env.end());
+        o.Cwd = Dir.string();
+        o.Cols = z.Cols;
+        o.Rows = z.Rows;
         std::string error;
-        ASSERT_TRUE(pty::start(session, o, error)) << error;
+        ASSERT_TRUE(pty::Start(session, o, error)) << error;
     }
 
-    static void to_main_menu(pty::Session &session, pty::Pos at = {}) {
-        ASSERT_TRUE(pty::wait_for(session, "- VERSIO 1.00 FINAL -", 10s, 21 + at.row))
-            << pty::dump(pty::screen(session));
-        pty::type(session, " ");
-        ASSERT_NO_FATAL_FAILURE(wait_menu(session, at));
+    static void ToMainMenu(pty::Session &session, pty::Pos at = {}) {
+        ASSERT_TRUE(pty::WaitFor(session, "- VERSIO 1.00 FINAL -", 10s, 21 + at.Row))
+            << pty::Dump(pty::ScreenOf(session));
+        pty::Type(session, " ");
+        ASSERT_NO_FATAL_FAILURE(WaitMenu(session, at));
     }
 
-    static void wait_menu(pty::Session &session, pty::Pos at = {}) {
+    static void WaitMenu(pty::Session &session, pty::Pos at = {}) {
         const auto drawn = [&] {
-            const pty::Screen sc = pty::screen(session);
-            return e2e::row_is(sc, 10 + at.row, at.col, menu_title) &&
-                   e2e::row_is(sc, 15 + at.row, at.col, menu_last);
+            const pty::Screen sc = pty::ScreenOf(session);
+            return e2e::RowIs(sc, 10 + at.Row, at.Col, MenuTitle) &&
+                   e2e::RowIs(sc, 15 + at.Row, at.Col, MenuLast);
         };
-        ASSERT_TRUE(pty::wait_until(session, drawn, 5s)) << pty::dump(pty::screen(session));
+        ASSERT_TRUE(pty::WaitUntil(session, drawn, 5s)) << pty::Dump(pty::ScreenOf(session));
     }
 
-    void to_shop(pty::Pos at = {}) {
-        pty::type(s, "1");
-        ASSERT_TRUE(pty::wait_for(s, shop_last, 5s, 17 + at.row)) << pty::dump(pty::screen(s));
+    void ToShop(pty::Pos at = {}) {
+        pty::Type(Tty, "1");
+        ASSERT_TRUE(pty::WaitFor(Tty, ShopLast, 5s, 17 + at.Row)) << pty::Dump(pty::ScreenOf(Tty));
     }
 
-    void to_story() {
-        pty::press(s, pty::Key::Esc);
-        ASSERT_TRUE(pty::wait_for(s, story_first, 10s)) << pty::dump(pty::screen(s));
+    void ToStory() {
+        pty::Press(Tty, pty::Key::Esc);
+        ASSERT_TRUE(pty::WaitFor(Tty, StoryFirst, 10s)) << pty::Dump(pty::ScreenOf(Tty));
     }
 
     // Keys until the game has ended (the endings and their stories wait for keys).
-    pty::ExitStatus finish_with_keys() {
+    pty::ExitStatus FinishWithKeys() {
         pty::ExitStatus st;
         for (const auto deadline = pty::Clock::now() + 30s; pty::Clock::now() < deadline;) {
-            st = pty::wait_exit(s, 300ms);
-            if (st.how != pty::Ended::Running) break;
-            pty::type(s, " ");
+            st = pty::WaitExit(Tty, 300ms);
+            if (st.How != pty::Ended::Running) break;
+            pty::Type(Tty, " ");
         }
         return st;
     }
 
     // Reads until the game has said nothing for `quiet`; false when it never falls silent.
-    bool settle(pty::Millis quiet, pty::Millis limit = 30s) {
+    bool Settle(pty::Millis quiet, pty::Millis limit = 30s) {
         for (const auto deadline = pty::Clock::now() + limit; pty::Clock::now() < deadline;) {
-            if (!s.to_child.empty()) pty::send(s, "");
-            if (pty::pump(s, quiet) == 0 && s.to_child.empty()) return true;
-            if (s.child_gone) return false;
+            if (!Tty.ToChild.empty()) pty::Send(Tty, "");
+            if (pty::Pump(Tty, quiet) == 0 && Tty.ToChild.empty()) return true;
+            if (Tty.ChildGone) return false;
         }
         return false;
     }
 
     // The end of the game's output, escapes made visible, for failure messages.
-    std::string last_bytes() const {
-        std::string tail = s.output.substr(s.output.size() - std::min<std::size_t>(s.output.size(), 400));
+    std::string LastBytes() const {
+        std::string tail =
+            Tty.Output.substr(Tty.Output.size() - std::min<std::size_t>(Tty.Output.size(), 400));
         std::string shown;
         for (char c : tail) shown += c == '\x1b' ? std::string("\\e") : std::string(1, c);
         return shown;
@@ -218,40 +221,40 @@ class Reliability : public e2e::SessionTest {
 
     // The terminal as the shell had it: its modes, the normal screen, a visible cursor, cursor
     // keys in their normal mode, and plain text for whatever the shell writes next.
-    void expect_restored() {
-        EXPECT_EQ(pty::modes_diff(s.modes_before, pty::modes(s)), "");
-        EXPECT_EQ(pty::stty_string(pty::modes(s)), pty::stty_string(s.modes_before));
-        const pty::Screen after = pty::screen(s);
-        EXPECT_FALSE(after.altscreen) << "still on the alternate screen";
+    void ExpectRestored() {
+        EXPECT_EQ(pty::ModesDiff(Tty.ModesBefore, pty::Modes(Tty)), "");
+        EXPECT_EQ(pty::SttyString(pty::Modes(Tty)), pty::SttyString(Tty.ModesBefore));
+        const pty::Screen after = pty::ScreenOf(Tty);
+        EXPECT_FALSE(after.AltScreen) << "still on the alternate screen";
         // libvterm keeps one saved cursor for both DECSC and the alternate screen, the cursor's
         // visibility in it, so a DECSC that curses wrote during play (around a scroll region)
         // comes back when the alternate screen is left. xterm keeps one per screen, without the
         // visibility: there what counts is that the game's last word on the cursor shows it.
-        const std::size_t shown = s.output.rfind("\x1b[?25h"), hidden = s.output.rfind("\x1b[?25l");
+        const std::size_t shown = Tty.Output.rfind("\x1b[?25h"), hidden = Tty.Output.rfind("\x1b[?25l");
         EXPECT_TRUE(shown != std::string::npos && (hidden == std::string::npos || hidden < shown))
-            << "the cursor is left hidden; the game's last bytes: " << last_bytes();
+            << "the cursor is left hidden; the game's last bytes: " << LastBytes();
         // xterm's key modes (keypad digits apart with Num Lock on, Alt as Esc): saved and set at
         // the start, put back as they were on the way out, last of the two.
-        const std::size_t saved = s.output.find("\x1b[?1035;1036s"),
-                          back = s.output.rfind("\x1b[?1035;1036r");
+        const std::size_t saved = Tty.Output.find("\x1b[?1035;1036s"),
+                          back = Tty.Output.rfind("\x1b[?1035;1036r");
         EXPECT_NE(saved, std::string::npos) << "the key modes were never set";
-        EXPECT_TRUE(back != std::string::npos && back > saved && back > s.output.rfind("\x1b[?1036h"))
-            << "the key modes are left set; the game's last bytes: " << last_bytes();
-        const bool decsc = s.output.find(std::string("\x1b") + "7") != std::string::npos;
-        EXPECT_TRUE(decsc || after.cursor_visible)
-            << "the cursor is hidden; the game's last bytes: " << last_bytes();
+        EXPECT_TRUE(back != std::string::npos && back > saved && back > Tty.Output.rfind("\x1b[?1036h"))
+            << "the key modes are left set; the game's last bytes: " << LastBytes();
+        const bool decsc = Tty.Output.find(std::string("\x1b") + "7") != std::string::npos;
+        EXPECT_TRUE(decsc || after.CursorVisible)
+            << "the cursor is hidden; the game's last bytes: " << LastBytes();
 
         const char prompt[] = "$ ";
-        vterm_input_write(s.vt, prompt, 2);
-        const pty::Screen shell = pty::screen(s);
-        const pty::Cell &c = pty::cell(shell, shell.cursor.row, shell.cursor.col - 2);
-        EXPECT_EQ(c.glyph, "$");
-        EXPECT_TRUE(c.fg_default && c.bg_default && !c.bold && !c.blink && !c.reverse)
-            << "the shell's text comes out with attributes: fg " << c.fg_index << " bg " << c.bg_index
-            << (c.bold ? " bold" : "") << (c.blink ? " blink" : "") << (c.reverse ? " reverse" : "");
-        s.to_child.clear();
-        pty::press(s, pty::Key::Up);
-        EXPECT_EQ(s.to_child, "\x1b[A") << "the cursor keys are still in application mode";
+        vterm_input_write(Tty.Vt, prompt, 2);
+        const pty::Screen shell = pty::ScreenOf(Tty);
+        const pty::Cell &c = pty::CellAt(shell, shell.Cursor.Row, shell.Cursor.Col - 2);
+        EXPECT_EQ(c.Glyph, "$");
+        EXPECT_TRUE(c.FgDefault && c.BgDefault && !c.Bold && !c.Blink && !c.Reverse)
+            << "the shell's text comes out with attributes: fg " << c.FgIndex << " bg " << c.BgIndex
+            << (c.Bold ? " bold" : "") << (c.Blink ? " blink" : "") << (c.Reverse ? " reverse" : "");
+        Tty.ToChild.clear();
+        pty::Press(Tty, pty::Key::Up);
+        EXPECT_EQ(Tty.ToChild, "\x1b[A") << "the cursor keys are still in application mode";
     }
 };
 
@@ -262,14 +265,14 @@ enum class Place { MainMenu, Shop, Story };
 enum class Action { Esc, GoBroke, Bytes, Kill, Crash };
 
 struct WayOut {
-    const char *name;
-    Place place;
-    Action action;
-    const char *bytes; // Action::Bytes: what the terminal sends; Action::Crash: ZOLTARI_CRASH
-    int signal;        // Action::Kill: what is sent; otherwise what ends the game (0: exit 0)
+    const char *Name;
+    Place Where;
+    Action How;
+    const char *Bytes; // Action::Bytes: what the terminal sends; Action::Crash: ZOLTARI_CRASH
+    int Signal;        // Action::Kill: what is sent; otherwise what ends the game (0: exit 0)
 };
 
-const std::vector<WayOut> ways_out = {
+const std::vector<WayOut> AllWaysOut = {
     {"EscAndTheLamerEnding", Place::MainMenu, Action::Esc, "", 0},
     {"BrokeAndTheCaughtEnding", Place::MainMenu, Action::GoBroke, "", 0},
     {"CtrlCInTheShop", Place::Shop, Action::Bytes, "\x03", SIGINT},
@@ -282,16 +285,16 @@ const std::vector<WayOut> ways_out = {
     {"AbortDuringTheStory", Place::Story, Action::Crash, "abort", SIGABRT},
 };
 
-void PrintTo(const WayOut &w, std::ostream *os) { *os << w.name; }
+void PrintTo(const WayOut &w, std::ostream *os) { *os << w.Name; }
 
 class WaysOut : public Reliability, public testing::WithParamInterface<WayOut> {
   protected:
     // Prices of the shop's unsold slots, from its rows 12 to 16 (" [ k ] price mk : name").
-    std::vector<std::pair<int, int>> stock() {
+    std::vector<std::pair<int, int>> Stock() {
         std::vector<std::pair<int, int>> slots;
-        const pty::Screen sc = pty::screen(s);
+        const pty::Screen sc = pty::ScreenOf(Tty);
         for (int k = 1; k <= 5; ++k) {
-            const std::string row = pty::row_text(sc, 11 + k);
+            const std::string row = pty::RowText(sc, 11 + k);
             if (row.starts_with("*")) continue;
             slots.emplace_back(k, std::atoi(row.c_str() + 7));
         }
@@ -300,10 +303,10 @@ class WaysOut : public Reliability, public testing::WithParamInterface<WayOut> {
 
     // Buys and dumps wares until the money is exactly gone, which ends the game as a surrender
     // to the police. False when no set of this stock costs exactly 500.
-    bool go_broke() {
-        to_shop();
+    bool GoBroke() {
+        ToShop();
         if (HasFatalFailure()) return true;
-        const std::vector<std::pair<int, int>> slots = stock();
+        const std::vector<std::pair<int, int>> slots = Stock();
         std::vector<int> buy;
         for (unsigned mask = 1; mask < (1u << slots.size()) && buy.empty(); ++mask) {
             int sum = 0;
@@ -316,107 +319,108 @@ class WaysOut : public Reliability, public testing::WithParamInterface<WayOut> {
         if (buy.empty()) return false;
         int money = 500;
         for (std::size_t i = 0; i < buy.size(); ++i) {
-            if (i > 0) to_shop();
+            if (i > 0) ToShop();
             const int price =
                 std::find_if(slots.begin(), slots.end(), [&](auto &p) { return p.first == buy[i]; })->second;
             money -= price;
-            pty::type(s, std::to_string(buy[i]));
+            pty::Type(Tty, std::to_string(buy[i]));
             if (money == 0) break;
             const std::string status = "  MoN3Y...: " + std::to_string(money) + " markkaa";
-            EXPECT_TRUE(pty::wait_for(s, status, 5s, 4)) << pty::dump(pty::screen(s));
-            pty::type(s, "6"); // dump it
-            EXPECT_TRUE(pty::wait_for(s, "Dumppasit warezin.", 5s, 24)) << pty::dump(pty::screen(s));
+            EXPECT_TRUE(pty::WaitFor(Tty, status, 5s, 4)) << pty::Dump(pty::ScreenOf(Tty));
+            pty::Type(Tty, "6"); // dump it
+            EXPECT_TRUE(pty::WaitFor(Tty, "Dumppasit warezin.", 5s, 24)) << pty::Dump(pty::ScreenOf(Tty));
         }
-        EXPECT_TRUE(pty::wait_for(s, "Sinulta loppuivat kaikki rahat", 10s)) << pty::dump(pty::screen(s));
+        EXPECT_TRUE(pty::WaitFor(Tty, "Sinulta loppuivat kaikki rahat", 10s))
+            << pty::Dump(pty::ScreenOf(Tty));
         return true;
     }
 };
 
 TEST_P(WaysOut, GiveTheTerminalBack) {
     const WayOut &w = GetParam();
-    const bool crash = w.action == Action::Crash;
+    const bool crash = w.How == Action::Crash;
     std::vector<std::string> env;
-    if (crash) env.push_back(std::string("ZOLTARI_CRASH=") + w.bytes);
+    if (crash) env.push_back(std::string("ZOLTARI_CRASH=") + w.Bytes);
     for (int attempt = 0;; ++attempt) {
-        ASSERT_NO_FATAL_FAILURE(launch(s, crash ? ZOLTARI_CRASHABLE : ZOLTARI_BINARY, {80, 25}, env));
-        ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
-        if (w.action != Action::GoBroke) break;
-        if (go_broke() || HasFatalFailure()) break;
+        ASSERT_NO_FATAL_FAILURE(Launch(Tty, crash ? ZOLTARI_CRASHABLE : ZOLTARI_BINARY, {80, 25}, env));
+        ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+        if (w.How != Action::GoBroke) break;
+        if (GoBroke() || HasFatalFailure()) break;
         ASSERT_LT(attempt, 10) << "no shop of ten had wares for exactly 500 markkaa";
-        pty::close(s); // a new game, a new stock
+        pty::Close(Tty); // a new game, a new stock
     }
-    if (w.place == Place::Shop) {
-        ASSERT_NO_FATAL_FAILURE(to_shop());
+    if (w.Where == Place::Shop) {
+        ASSERT_NO_FATAL_FAILURE(ToShop());
     }
-    if (w.place == Place::Story) {
-        ASSERT_NO_FATAL_FAILURE(to_story());
+    if (w.Where == Place::Story) {
+        ASSERT_NO_FATAL_FAILURE(ToStory());
     }
     ASSERT_FALSE(HasFatalFailure());
 
-    switch (w.action) {
+    switch (w.How) {
     case Action::Esc:
-        ASSERT_NO_FATAL_FAILURE(to_story());
+        ASSERT_NO_FATAL_FAILURE(ToStory());
         break;
     case Action::GoBroke:
         break;
     case Action::Bytes:
-        pty::send(s, w.bytes);
+        pty::Send(Tty, w.Bytes);
         break;
     case Action::Kill:
-        ASSERT_TRUE(pty::signal(s, w.signal));
+        ASSERT_TRUE(pty::Signal(Tty, w.Signal));
         break;
     case Action::Crash:
-        ASSERT_TRUE(pty::signal(s, SIGUSR1));
+        ASSERT_TRUE(pty::Signal(Tty, SIGUSR1));
         break;
     }
-    const pty::ExitStatus st = w.signal == 0 ? finish_with_keys() : pty::wait_exit(s, 10s);
-    if (w.signal == 0) {
-        EXPECT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-        EXPECT_EQ(st.code, 0);
-        EXPECT_EQ(s.altscreen_exits, 1);
-        EXPECT_TRUE(pty::contains(s.last_altscreen, "Rahhaa...........: ")) << pty::dump(s.last_altscreen);
+    const pty::ExitStatus st = w.Signal == 0 ? FinishWithKeys() : pty::WaitExit(Tty, 10s);
+    if (w.Signal == 0) {
+        EXPECT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+        EXPECT_EQ(st.Code, 0);
+        EXPECT_EQ(Tty.AltScreenExits, 1);
+        EXPECT_TRUE(pty::Contains(Tty.LastAltScreen, "Rahhaa...........: ")) << pty::Dump(Tty.LastAltScreen);
     } else {
         // Dead of the signal itself, as the shell should see it.
-        EXPECT_EQ(st.how, pty::Ended::Signalled) << pty::describe(st);
-        EXPECT_EQ(st.signal, w.signal) << pty::describe(st);
+        EXPECT_EQ(st.How, pty::Ended::Signalled) << pty::Describe(st);
+        EXPECT_EQ(st.Signal, w.Signal) << pty::Describe(st);
     }
-    expect_restored();
+    ExpectRestored();
 }
 
-INSTANTIATE_TEST_SUITE_P(Reliability, WaysOut, testing::ValuesIn(ways_out),
-                         [](const testing::TestParamInfo<WayOut> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reliability, WaysOut, testing::ValuesIn(AllWaysOut),
+                         [](const testing::TestParamInfo<WayOut> &p) { return std::string(p.param.Name); });
 
 // The checks above can fail: a game killed outright restores nothing, and they see it.
 TEST_F(Reliability, AKilledGameIsSeenToLeaveTheTerminalSpoilt) {
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
-    ASSERT_TRUE(pty::signal(s, SIGKILL));
-    pty::wait_exit(s, 10s);
-    EXPECT_NE(pty::modes_diff(s.modes_before, pty::modes(s)), "");
-    const pty::Screen after = pty::screen(s);
-    EXPECT_TRUE(after.altscreen);
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    ASSERT_TRUE(pty::Signal(Tty, SIGKILL));
+    pty::WaitExit(Tty, 10s);
+    EXPECT_NE(pty::ModesDiff(Tty.ModesBefore, pty::Modes(Tty)), "");
+    const pty::Screen after = pty::ScreenOf(Tty);
+    EXPECT_TRUE(after.AltScreen);
     // While the game plays, the cursor rests on the screen's top left cell, as on the PC.
-    EXPECT_TRUE(after.cursor_visible);
-    EXPECT_EQ(after.cursor, (pty::Pos{0, 0}));
+    EXPECT_TRUE(after.CursorVisible);
+    EXPECT_EQ(after.Cursor, (pty::Pos{0, 0}));
 }
 
 // The terminal closed under the game (its window shut): the game goes at once, by SIGHUP.
 TEST_F(Reliability, ClosingTheTerminalEndsTheGame) {
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
-    ::close(s.master);
-    s.master = -1;
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    ::close(Tty.Master);
+    Tty.Master = -1;
+    // The game's end, waited for on a descriptor of the process rather than by asking again and again.
+    const int ended =
+        static_cast<int>(syscall(SYS_pidfd_open, Tty.Pid, 0)); // glibc 2.36 declares it without C linkage
+    ASSERT_GE(ended, 0) << std::strerror(errno);
+    pollfd p{ended, POLLIN, 0};
+    const int ready = poll(&p, 1, 5000);
+    ::close(ended);
     int st = 0;
-    pid_t r = 0;
-    for (const auto deadline = pty::Clock::now() + 5s; r == 0 && pty::Clock::now() < deadline;) {
-        r = waitpid(s.pid, &st, WNOHANG);
-        if (r == 0) {
-            timespec pause{0, 10'000'000};
-            nanosleep(&pause, nullptr);
-        }
-    }
-    ASSERT_EQ(r, s.pid) << "the game still runs 5 s after its terminal closed";
-    s.status = {pty::Ended::Signalled, 0, WIFSIGNALED(st) ? WTERMSIG(st) : 0};
+    const pid_t r = ready > 0 ? waitpid(Tty.Pid, &st, WNOHANG) : 0;
+    ASSERT_EQ(r, Tty.Pid) << "the game still runs 5 s after its terminal closed";
+    Tty.Status = {pty::Ended::Signalled, 0, WIFSIGNALED(st) ? WTERMSIG(st) : 0};
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP)
         << (WIFEXITED(st) ? "exited with " + std::to_string(WEXITSTATUS(st))
                           : "killed by " + std::to_string(WTERMSIG(st)));
@@ -429,28 +433,28 @@ TEST_F(Reliability, ClosingTheTerminalEndsTheGame) {
 // a fresh repaint gives, and the game plays on to a clean end.
 
 struct Storm {
-    const char *name;
-    Place place;
-    int stable_rows; // the frame's rows that nothing changes meanwhile (the messages move)
+    const char *Name;
+    Place Where;
+    int StableRows; // the frame's rows that nothing changes meanwhile (the messages move)
 };
 
-void PrintTo(const Storm &storm, std::ostream *os) { *os << storm.name; }
+void PrintTo(const Storm &storm, std::ostream *os) { *os << storm.Name; }
 
 class ResizeStorm : public Reliability, public testing::WithParamInterface<Storm> {};
 
 TEST_P(ResizeStorm, EndsOnTheScreenAFreshRepaintDraws) {
     const Storm &storm = GetParam();
-    const int total = long_run() ? 1000 : 150;
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
-    if (storm.place == Place::Shop) {
-        ASSERT_NO_FATAL_FAILURE(to_shop());
+    const int total = LongRun() ? 1000 : 150;
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    if (storm.Where == Place::Shop) {
+        ASSERT_NO_FATAL_FAILURE(ToShop());
     }
-    if (storm.place == Place::Story) {
-        ASSERT_NO_FATAL_FAILURE(to_story());
+    if (storm.Where == Place::Story) {
+        ASSERT_NO_FATAL_FAILURE(ToStory());
     }
-    ASSERT_TRUE(settle(100ms));
-    const pty::Screen before = pty::screen(s);
+    ASSERT_TRUE(Settle(100ms));
+    const pty::Screen before = pty::ScreenOf(Tty);
 
     std::mt19937 rng(20261222);
     int done = 0, bursts = 0, small = 0;
@@ -460,88 +464,90 @@ TEST_P(ResizeStorm, EndsOnTheScreenAFreshRepaintDraws) {
         const int burst = std::min(total - done, 1 + static_cast<int>(rng() % 8));
         for (int i = 0; i < burst; ++i) {
             z = {40 + static_cast<int>(rng() % 161), 12 + static_cast<int>(rng() % 49)};
-            pty::resize(s, z.cols, z.rows);
-            pty::pump(s, 0ms);
+            pty::Resize(Tty, z.Cols, z.Rows);
+            pty::Pump(Tty, 0ms);
         }
         done += burst;
         ++bursts;
-        small += fits(z) ? 0 : 1;
+        small += Fits(z) ? 0 : 1;
         const auto answered = [&] {
-            const pty::Screen sc = pty::screen(s);
-            if (!fits(z)) return static_cast<bool>(notice_shown(sc));
-            return same_frame_rows(sc, frame_offset(z), before, {0, 0}, storm.stable_rows) &&
-                   blank_around_frame(sc);
+            const pty::Screen sc = pty::ScreenOf(Tty);
+            if (!Fits(z)) return static_cast<bool>(NoticeShown(sc));
+            return SameFrameRows(sc, FrameOffset(z), before, {0, 0}, storm.StableRows) &&
+                   BlankAroundFrame(sc);
         };
-        if (!pty::wait_until(s, answered, 5s)) {
-            const pty::Screen sc = pty::screen(s);
+        if (!pty::WaitUntil(Tty, answered, 5s)) {
+            const pty::Screen sc = pty::ScreenOf(Tty);
             ADD_FAILURE()
-                << "after " << done << " resizes, at " << z.cols << " x " << z.rows << ": "
-                << (fits(z)
-                        ? same_frame_rows(sc, frame_offset(z), before, {0, 0}, storm.stable_rows).message() +
-                              std::string(" ") + blank_around_frame(sc).message()
-                        : notice_shown(sc).message());
+                << "after " << done << " resizes, at " << z.Cols << " x " << z.Rows << ": "
+                << (Fits(z) ? SameFrameRows(sc, FrameOffset(z), before, {0, 0}, storm.StableRows).message() +
+                                  std::string(" ") + BlankAroundFrame(sc).message()
+                            : NoticeShown(sc).message());
             return;
         }
     }
     const double seconds = std::chrono::duration<double>(pty::Clock::now() - start).count();
-    std::cout << storm.name << ": " << done << " resizes in " << bursts << " bursts (" << small
-              << " ending too small), " << seconds << " s, game " << (s.child_gone ? "gone" : "running")
+    std::cout << storm.Name << ": " << done << " resizes in " << bursts << " bursts (" << small
+              << " ending too small), " << seconds << " s, game " << (Tty.ChildGone ? "gone" : "running")
               << "\n";
     RecordProperty("resizes", done);
-    ASSERT_FALSE(s.child_gone) << pty::describe(s.status);
+    ASSERT_FALSE(Tty.ChildGone) << pty::Describe(Tty.Status);
 
     // The last size: the screen as it stands against a repaint from scratch (a SIGWINCH
     // without a change of size makes the game repaint everything).
     z = {120, 40};
-    pty::resize(s, z.cols, z.rows);
-    ASSERT_TRUE(pty::wait_until(
-        s,
+    pty::Resize(Tty, z.Cols, z.Rows);
+    ASSERT_TRUE(pty::WaitUntil(
+        Tty,
         [&] {
             return static_cast<bool>(
-                same_frame_rows(pty::screen(s), frame_offset(z), before, {0, 0}, storm.stable_rows));
+                SameFrameRows(pty::ScreenOf(Tty), FrameOffset(z), before, {0, 0}, storm.StableRows));
         },
         5s));
-    ASSERT_TRUE(settle(100ms));
-    const pty::Screen stormed = pty::screen(s);
-    const std::size_t written = pty::bytes_written(s);
-    ASSERT_TRUE(pty::signal(s, SIGWINCH));
-    ASSERT_TRUE(pty::wait_until(
-        s, [&] { return pty::bytes_written(s) > written; }, 5s));
-    ASSERT_TRUE(settle(100ms));
-    const pty::Screen repainted = pty::screen(s);
-    EXPECT_TRUE(same_frame_rows(stormed, frame_offset(z), repainted, frame_offset(z), storm.stable_rows));
-    EXPECT_TRUE(blank_around_frame(stormed));
-    if (storm.place == Place::MainMenu) {
+    ASSERT_TRUE(Settle(100ms));
+    const pty::Screen stormed = pty::ScreenOf(Tty);
+    const std::size_t written = pty::BytesWritten(Tty);
+    ASSERT_TRUE(pty::Signal(Tty, SIGWINCH));
+    ASSERT_TRUE(pty::WaitUntil(
+        Tty, [&] { return pty::BytesWritten(Tty) > written; }, 5s));
+    ASSERT_TRUE(Settle(100ms));
+    const pty::Screen repainted = pty::ScreenOf(Tty);
+    EXPECT_TRUE(SameFrameRows(stormed, FrameOffset(z), repainted, FrameOffset(z), storm.StableRows));
+    EXPECT_TRUE(BlankAroundFrame(stormed));
+    if (storm.Where == Place::MainMenu) {
         // A new game started at this size draws the very same screen, cell for cell.
         pty::Session fresh;
-        ASSERT_NO_FATAL_FAILURE(launch(fresh, ZOLTARI_BINARY, z));
-        ASSERT_NO_FATAL_FAILURE(to_main_menu(fresh, frame_offset(z)));
-        pty::pump(fresh, 100ms);
-        const pty::Screen other = pty::screen(fresh);
-        EXPECT_TRUE(same_frame_rows(stormed, frame_offset(z), other, frame_offset(z), 25));
-        pty::close(fresh);
+        ASSERT_NO_FATAL_FAILURE(Launch(fresh, ZOLTARI_BINARY, z));
+        ASSERT_NO_FATAL_FAILURE(ToMainMenu(fresh, FrameOffset(z)));
+        const auto same = [&] {
+            return SameFrameRows(stormed, FrameOffset(z), pty::ScreenOf(fresh), FrameOffset(z), 25);
+        };
+        pty::WaitUntil(
+            fresh, [&] { return static_cast<bool>(same()); }, 5s);
+        EXPECT_TRUE(same());
+        pty::Close(fresh);
     }
 
     // And the game goes on to a clean end.
-    if (storm.place == Place::Shop) {
-        pty::press(s, pty::Key::Esc);
-        ASSERT_NO_FATAL_FAILURE(wait_menu(s, frame_offset(z)));
+    if (storm.Where == Place::Shop) {
+        pty::Press(Tty, pty::Key::Esc);
+        ASSERT_NO_FATAL_FAILURE(WaitMenu(Tty, FrameOffset(z)));
     }
-    if (storm.place != Place::Story) pty::press(s, pty::Key::Esc);
-    const pty::ExitStatus st = finish_with_keys();
-    EXPECT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-    EXPECT_EQ(st.code, 0);
-    expect_restored();
+    if (storm.Where != Place::Story) pty::Press(Tty, pty::Key::Esc);
+    const pty::ExitStatus st = FinishWithKeys();
+    EXPECT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+    EXPECT_EQ(st.Code, 0);
+    ExpectRestored();
 }
 
-const std::vector<Storm> storms = {
+const std::vector<Storm> Storms = {
     {"MainMenu", Place::MainMenu, 25},
     {"Shop", Place::Shop, 19},
     {"Story", Place::Story, 19},
 };
 
-INSTANTIATE_TEST_SUITE_P(Reliability, ResizeStorm, testing::ValuesIn(storms),
-                         [](const testing::TestParamInfo<Storm> &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reliability, ResizeStorm, testing::ValuesIn(Storms),
+                         [](const testing::TestParamInfo<Storm> &p) { return std::string(p.param.Name); });
 
 // ---------------------------------------------------------------------------------------------
 // Floods: random bytes into the game's terminal. Esc and '1' are left out, so the game stays
@@ -556,7 +562,7 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ResizeStorm, testing::ValuesIn(storms),
 // bytes in pieces of at most six messages, so that every message of every key is seen. A third
 // fills the keyboard buffer on purpose, to see that the keys behind it wait in order.
 
-std::vector<std::uint8_t> random_flood(std::mt19937 &rng, std::size_t n) {
+std::vector<std::uint8_t> RandomFlood(std::mt19937 &rng, std::size_t n) {
     std::vector<std::uint8_t> bytes;
     while (bytes.size() < n) {
         const auto b = static_cast<std::uint8_t>(rng());
@@ -566,7 +572,7 @@ std::vector<std::uint8_t> random_flood(std::mt19937 &rng, std::size_t n) {
 }
 
 // What the main menu says to a key when no ware is held and the money is 500.
-bool message_for(KeyCode key, std::string &text) {
+bool MessageFor(KeyCode key, std::string &text) {
     for (KeyCode quiet : {Key2, Key3, Key4, Key5, Key6, Key7})
         if (key == quiet) return false; // nothing to crack, fix, sell, upload or dump, no fame
     if (key == Key8) {
@@ -583,14 +589,14 @@ bool message_for(KeyCode key, std::string &text) {
 
 // One decoding step of the bytes as they come: where it ends and the key it gave, if any.
 struct Step {
-    std::size_t end;
-    bool key;
-    KeyCode code;
+    std::size_t End;
+    bool IsKey;
+    KeyCode Key;
 };
 
 // The bytes decoded as the platform does when they all arrive together, the last unfinished
 // sequence dropped once the escape delay has passed after it.
-std::vector<Step> steps_of(std::span<const std::uint8_t> bytes) {
+std::vector<Step> StepsOf(std::span<const std::uint8_t> bytes) {
     std::vector<Step> steps;
     bool settled = false;
     for (std::size_t used = 0; used < bytes.size();) {
@@ -607,95 +613,94 @@ std::vector<Step> steps_of(std::span<const std::uint8_t> bytes) {
 
 class Flood : public Reliability {
   protected:
-    static constexpr int first_message_row = 19, message_rows = 6;
-    std::vector<std::string> said; // every message the keys so far call for
-    std::size_t keys = 0;
+    static constexpr int FirstMessageRow = 19, MessageRows = 6;
+    std::vector<std::string> Said; // every message the keys so far call for
+    std::size_t Keys = 0;
 
-    void take(const Step &step) {
-        if (!step.key) return;
-        ++keys;
-        if (std::string text; message_for(step.code, text)) said.push_back(text);
+    void Take(const Step &step) {
+        if (!step.IsKey) return;
+        ++Keys;
+        if (std::string text; MessageFor(step.Key, text)) Said.push_back(text);
     }
 
     // The message rows hold the last messages called for, each in a message colour, and the
     // main menu is still there above them.
-    testing::AssertionResult messages_shown(const pty::Screen &sc) const {
-        for (int i = 0; i < message_rows; ++i) {
-            const std::size_t back = static_cast<std::size_t>(message_rows - 1 - i);
-            const std::string expected = back < said.size() ? said[said.size() - 1 - back] : "";
-            if (auto r = e2e::row_is(sc, first_message_row + i, 0, expected); !r)
-                return r << " (" << said.size() << " messages so far)";
-            if (auto r = e2e::message_colour(sc, first_message_row + i, expected); !expected.empty() && !r)
+    testing::AssertionResult MessagesShown(const pty::Screen &sc) const {
+        for (int i = 0; i < MessageRows; ++i) {
+            const std::size_t back = static_cast<std::size_t>(MessageRows - 1 - i);
+            const std::string expected = back < Said.size() ? Said[Said.size() - 1 - back] : "";
+            if (auto r = e2e::RowIs(sc, FirstMessageRow + i, 0, expected); !r)
+                return r << " (" << Said.size() << " messages so far)";
+            if (auto r = e2e::MessageColour(sc, FirstMessageRow + i, expected); !expected.empty() && !r)
                 return r;
         }
-        return e2e::row_is(sc, 10, 0, menu_title);
+        return e2e::RowIs(sc, 10, 0, MenuTitle);
     }
 
-    void send(std::span<const std::uint8_t> bytes) {
-        pty::send(s, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    void SendBytes(std::span<const std::uint8_t> bytes) {
+        pty::Send(Tty, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     }
 
     // Still answering at once, its money untouched, and it ends cleanly.
-    void expect_clean_end() {
+    void ExpectCleanEnd() {
         const std::string probe = "a8";
-        for (const Step &step :
-             steps_of({reinterpret_cast<const std::uint8_t *>(probe.data()), probe.size()}))
-            take(step);
-        pty::type(s, probe);
-        EXPECT_TRUE(pty::wait_until(
-            s, [&] { return static_cast<bool>(messages_shown(pty::screen(s))); }, 2s))
-            << messages_shown(pty::screen(s)).message();
-        EXPECT_TRUE(e2e::row_is(pty::screen(s), 4, 0, "  MoN3Y...: 500 markkaa"));
-        ASSERT_NO_FATAL_FAILURE(to_story());
-        const pty::ExitStatus st = finish_with_keys();
-        EXPECT_EQ(st.how, pty::Ended::Exited) << pty::describe(st);
-        EXPECT_EQ(st.code, 0);
+        for (const Step &step : StepsOf({reinterpret_cast<const std::uint8_t *>(probe.data()), probe.size()}))
+            Take(step);
+        pty::Type(Tty, probe);
+        EXPECT_TRUE(pty::WaitUntil(
+            Tty, [&] { return static_cast<bool>(MessagesShown(pty::ScreenOf(Tty))); }, 2s))
+            << MessagesShown(pty::ScreenOf(Tty)).message();
+        EXPECT_TRUE(e2e::RowIs(pty::ScreenOf(Tty), 4, 0, "  MoN3Y...: 500 markkaa"));
+        ASSERT_NO_FATAL_FAILURE(ToStory());
+        const pty::ExitStatus st = FinishWithKeys();
+        EXPECT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
+        EXPECT_EQ(st.Code, 0);
         const std::string money = "Rahhaa...........: 500 markkaa";
-        EXPECT_TRUE(e2e::row_is(s.last_altscreen, 2, e2e::centred(money), money));
-        expect_restored();
+        EXPECT_TRUE(e2e::RowIs(Tty.LastAltScreen, 2, e2e::Centred(money), money));
+        ExpectRestored();
     }
 };
 
 TEST_F(Flood, AsFastAsTheGameTakesIt) {
-    const std::size_t total = long_run() ? 1u << 20 : 1u << 16;
-    constexpr std::size_t burst_size = 4000;
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
+    const std::size_t total = LongRun() ? 1u << 20 : 1u << 16;
+    constexpr std::size_t burstSize = 4000;
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
 
     std::mt19937 rng(1993);
     std::size_t sent = 0;
     double slowest = 0;
     const auto start = pty::Clock::now();
     while (sent < total) {
-        const std::vector<std::uint8_t> burst = random_flood(rng, std::min(burst_size, total - sent));
-        for (const Step &step : steps_of(burst)) take(step);
+        const std::vector<std::uint8_t> burst = RandomFlood(rng, std::min(burstSize, total - sent));
+        for (const Step &step : StepsOf(burst)) Take(step);
         const auto t0 = pty::Clock::now();
-        send(burst);
-        ASSERT_TRUE(settle(100ms)) << "the game did not take a burst in 30 s, after " << sent << " bytes";
+        SendBytes(burst);
+        ASSERT_TRUE(Settle(100ms)) << "the game did not take a burst in 30 s, after " << sent << " bytes";
         slowest = std::max(slowest, std::chrono::duration<double>(pty::Clock::now() - t0).count() - 0.1);
         sent += burst.size();
-        ASSERT_FALSE(s.child_gone) << pty::describe(s.status);
-        ASSERT_TRUE(pty::wait_until(
-            s, [&] { return static_cast<bool>(messages_shown(pty::screen(s))); }, 10s))
-            << "after " << sent << " bytes: " << messages_shown(pty::screen(s)).message();
+        ASSERT_FALSE(Tty.ChildGone) << pty::Describe(Tty.Status);
+        ASSERT_TRUE(pty::WaitUntil(
+            Tty, [&] { return static_cast<bool>(MessagesShown(pty::ScreenOf(Tty))); }, 10s))
+            << "after " << sent << " bytes: " << MessagesShown(pty::ScreenOf(Tty)).message();
     }
     const double seconds = std::chrono::duration<double>(pty::Clock::now() - start).count();
-    std::cout << "flood: " << sent << " bytes, " << keys << " keys, " << said.size() << " messages in "
-              << seconds << " s (with 0.1 s of quiet after each burst); the slowest burst of " << burst_size
+    std::cout << "flood: " << sent << " bytes, " << Keys << " keys, " << Said.size() << " messages in "
+              << seconds << " s (with 0.1 s of quiet after each burst); the slowest burst of " << burstSize
               << " bytes was answered in " << slowest << " s\n";
     RecordProperty("bytes", static_cast<int>(sent));
-    RecordProperty("keys", static_cast<int>(keys));
-    expect_clean_end();
+    RecordProperty("keys", static_cast<int>(Keys));
+    ExpectCleanEnd();
 }
 
 TEST_F(Flood, EveryKeyIsAnswered) {
-    const std::size_t total = long_run() ? 1u << 20 : 1u << 16;
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
+    const std::size_t total = LongRun() ? 1u << 20 : 1u << 16;
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
 
     std::mt19937 rng(2024);
-    const std::vector<std::uint8_t> flood = random_flood(rng, total);
-    const std::vector<Step> steps = steps_of(flood);
+    const std::vector<std::uint8_t> flood = RandomFlood(rng, total);
+    const std::vector<Step> steps = StepsOf(flood);
     // Pieces end between two steps, so no sequence is ever cut; each calls for at most six
     // messages, all of which the message rows then show.
     std::size_t begin = 0, next = 0, pieces = 0;
@@ -704,46 +709,46 @@ TEST_F(Flood, EveryKeyIsAnswered) {
         int messages = 0;
         for (; next < steps.size(); ++next) {
             std::string text;
-            const bool speaks = steps[next].key && message_for(steps[next].code, text);
-            if (speaks && messages == message_rows) break;
+            const bool speaks = steps[next].IsKey && MessageFor(steps[next].Key, text);
+            if (speaks && messages == MessageRows) break;
             messages += speaks ? 1 : 0;
-            take(steps[next]);
+            Take(steps[next]);
         }
-        const std::size_t end = steps[next - 1].end;
-        send(std::span(flood).subspan(begin, end - begin));
+        const std::size_t end = steps[next - 1].End;
+        SendBytes(std::span(flood).subspan(begin, end - begin));
         begin = end;
         ++pieces;
-        ASSERT_TRUE(pty::wait_until(
-            s, [&] { return static_cast<bool>(messages_shown(pty::screen(s))); }, 5s))
-            << "after " << begin << " bytes: " << messages_shown(pty::screen(s)).message();
+        ASSERT_TRUE(pty::WaitUntil(
+            Tty, [&] { return static_cast<bool>(MessagesShown(pty::ScreenOf(Tty))); }, 5s))
+            << "after " << begin << " bytes: " << MessagesShown(pty::ScreenOf(Tty)).message();
     }
     const double seconds = std::chrono::duration<double>(pty::Clock::now() - start).count();
-    std::cout << "flood, every key seen: " << begin << " bytes in " << pieces << " pieces, " << keys
-              << " keys, " << said.size() << " messages, all shown, in " << seconds << " s\n";
-    ASSERT_TRUE(settle(100ms));
-    ASSERT_TRUE(messages_shown(pty::screen(s)));
-    expect_clean_end();
+    std::cout << "flood, every key seen: " << begin << " bytes in " << pieces << " pieces, " << Keys
+              << " keys, " << Said.size() << " messages, all shown, in " << seconds << " s\n";
+    ASSERT_TRUE(Settle(100ms));
+    ASSERT_TRUE(MessagesShown(pty::ScreenOf(Tty)));
+    ExpectCleanEnd();
 }
 
 // Far more keys at once than the keyboard buffer holds (the game stopped meanwhile, so that
 // they all wait in the terminal): the game takes them in order, none lost.
 TEST_F(Flood, KeysWaitInOrderWhileTheKeyboardBufferIsFull) {
-    ASSERT_NO_FATAL_FAILURE(launch(s, ZOLTARI_BINARY, {80, 25}));
-    ASSERT_NO_FATAL_FAILURE(to_main_menu(s));
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
     std::string bytes;
     for (char letter : std::string("abcdef")) bytes += letter + std::string(200, '2'); // 2 says nothing
-    for (const Step &step : steps_of({reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()}))
-        take(step);
-    ASSERT_EQ(said.size(), 6u);
-    ASSERT_TRUE(pty::signal(s, SIGSTOP));
-    pty::send(s, bytes);
-    ASSERT_TRUE(pty::signal(s, SIGCONT));
-    EXPECT_TRUE(pty::wait_until(
-        s, [&] { return static_cast<bool>(messages_shown(pty::screen(s))); }, 5s))
-        << messages_shown(pty::screen(s)).message();
-    ASSERT_TRUE(settle(100ms));
-    EXPECT_TRUE(messages_shown(pty::screen(s)));
-    expect_clean_end();
+    for (const Step &step : StepsOf({reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size()}))
+        Take(step);
+    ASSERT_EQ(Said.size(), 6u);
+    ASSERT_TRUE(pty::Signal(Tty, SIGSTOP));
+    pty::Send(Tty, bytes);
+    ASSERT_TRUE(pty::Signal(Tty, SIGCONT));
+    EXPECT_TRUE(pty::WaitUntil(
+        Tty, [&] { return static_cast<bool>(MessagesShown(pty::ScreenOf(Tty))); }, 5s))
+        << MessagesShown(pty::ScreenOf(Tty)).message();
+    ASSERT_TRUE(Settle(100ms));
+    EXPECT_TRUE(MessagesShown(pty::ScreenOf(Tty)));
+    ExpectCleanEnd();
 }
 
 } // namespace

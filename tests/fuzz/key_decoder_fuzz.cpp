@@ -3,6 +3,7 @@
 // three ways, as the platform can meet it: all at once, with the escape delay passed after every
 // byte, and in pieces through a buffer like the platform's, read in chunks while a slow game
 // takes the keys; each input as from one of the terminal flavours.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/common/pc_keyboard.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
+
+constexpr KeyCode KeyEsc = MakeKey(0x1B, pc::scan::Esc);
 
 terminal::TermFlavour Flavour = terminal::TermFlavour::Xterm; // this input's
 

@@ -35,15 +35,18 @@ file(GLOB_RECURSE all RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT all)
 foreach(f IN LISTS all)
   if(NOT f MATCHES "^(bin/zoltari|share/man/man6/zoltari\\.6(\\.gz)?|share/doc/zoltari/vga-font-notice\\.txt)$" AND
-     NOT (SDL AND f MATCHES "^(bin/zoltari-sdl|share/man/man6/zoltari-sdl\\.6|share/applications/zoltari-sdl\\.desktop|share/icons/hicolor/(32x32|48x48|64x64|128x128|256x256)/apps/zoltari-sdl\\.png)$"))
+     NOT (SDL AND f MATCHES "^(bin/zoltari-sdl|share/man/man6/zoltari-sdl\\.6|share/applications/zoltari-sdl\\.desktop|share/icons/hicolor/[0-9]+x[0-9]+/apps/zoltari-sdl\\.png)$"))
     string(APPEND problems "  unexpected file ${f}\n")
   endif()
 endforeach()
 
 # The window build, where SDL2 was found: the binary, its page, the desktop entry and the icons.
 if(SDL)
-  foreach(f bin/zoltari-sdl share/man/man6/zoltari-sdl.6 share/applications/zoltari-sdl.desktop
-            share/icons/hicolor/48x48/apps/zoltari-sdl.png share/icons/hicolor/256x256/apps/zoltari-sdl.png)
+  set(sdl_files bin/zoltari-sdl share/man/man6/zoltari-sdl.6 share/applications/zoltari-sdl.desktop)
+  foreach(size IN LISTS ICON_SIZES) # the sizes the build drew, none without libpng
+    list(APPEND sdl_files share/icons/hicolor/${size}x${size}/apps/zoltari-sdl.png)
+  endforeach()
+  foreach(f IN LISTS sdl_files)
     if(NOT EXISTS "${PREFIX}/${f}")
       string(APPEND problems "  no ${PREFIX}/${f}\n")
     endif()

@@ -36,17 +36,29 @@ std::string With(std::size_t i, const std::string &value) {
     return line;
 }
 
+TEST(ScoreTextTest, EachEndingHasItsWordAndAGameResultBecomesItsRecord) {
+    // "lamer" for a quit, as files written before the surrender was told apart have it.
+    EXPECT_EQ(scores::EndingWord(Ending::Quit), "lamer");
+    EXPECT_EQ(scores::EndingWord(Ending::Caught), "caught");
+    EXPECT_EQ(scores::EndingWord(Ending::Surrendered), "surrendered");
+    EXPECT_EQ(scores::EndingWord(Ending::Master), "master");
+    const GameResult result{1200, 30, 4, 4888.89, GameEnd::Surrendered};
+    EXPECT_EQ(scores::RecordOf(result, Nov2023, "juha"),
+              (Record{Nov2023, "juha", 4888.89, 1200, 30, 4, Ending::Surrendered}));
+}
+
 TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
     EXPECT_EQ(scores::FormatRecord(Game(73.5)), GoodLine);
 
     constexpr auto I32 = std::numeric_limits<std::int32_t>();
     const Record records[] = {
         {Nov2023, "juha", 0.1 + 0.2, 0, 0, 1, Ending::Caught},
-        {0, "a", 5e-324, I32.min(), I32.max(), -3, Ending::Lamer},
+        {0, "a", 5e-324, I32.min(), I32.max(), -3, Ending::Quit},
         {-1, "root", -2.5, -1, 0, 10, Ending::Master},                           // 1969-12-31T23:59:59Z
         {951782400, "x.y-z_1", 1.7976931348623157e308, 1, 2, 3, Ending::Master}, // 2000-02-29
         {253402300799, "b", 1e-300, 7, 8, 9, Ending::Caught},                    // 9999-12-31T23:59:59Z
-        {Nov2023, "c", 9.96, 500, 0, 1, Ending::Lamer},
+        {Nov2023, "c", 9.96, 500, 0, 1, Ending::Quit},
+        {Nov2023, "d", 0, 0, 0, 4, Ending::Surrendered},
     };
     for (const Record &r : records) {
         const std::string line = scores::FormatRecord(r);
@@ -56,7 +68,7 @@ TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
         EXPECT_EQ(back, r); // == on the grade: not a digit lost
     }
     Record back;
-    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Lamer}), back),
+    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Quit}), back),
               LineStatus::Record);
     EXPECT_EQ(scores::FormatRecord(back).substr(0, 23), "1\t1969-12-31T23:59:59Z\t");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/lifecycle.h"
+#include "platform/common/frontend.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/vga/vga_palette.h"
@@ -77,8 +78,8 @@ void CheckFixtureFrame() {
         screenpx::BadCells(ShownScreen(), screenpx::Expected(Seen.cells, Seen.nineDot, phases));
     ++Seen.frames;
     if (!bad.empty() && Seen.bad++ == 0) Seen.firstBad = "cell " + std::to_string(bad.front());
-    Seen.blink[phases.blinkOn ? 1 : 0] = true;
-    Seen.cursor[phases.cursorOn ? 1 : 0] = true;
+    Seen.blink[phases.BlinkOn ? 1 : 0] = true;
+    Seen.cursor[phases.CursorOn ? 1 : 0] = true;
 }
 
 TEST(SdlScreen, PixelsAreTheVgaDrawingInBothPhasesAndCellWidths) {
@@ -188,15 +189,15 @@ std::vector<Cell> ScriptedFinalScreen(std::uint64_t seed) {
 
 TEST(SdlGame, SpaceThenAnUnknownKeyThenEscPlaysToTheLamerEnding) {
     OpenWindow(true);
-    sdlwin::SetSeed(4242);
+    frontend::SetSeed(4242);
     sdlwin::SetFrameObserver(PlayGameFrame);
-    EXPECT_EQ(RunGame(), 0);
+    const GameResult result = RunGame();
     sdlwin::SetFrameObserver(nullptr);
 
     EXPECT_TRUE(Played.titleMatched);
     EXPECT_EQ(Played.stage, 3);
     EXPECT_EQ(Played.bottomRow, "Tuntematon avain 0x782D. Win95 virhe 089!");
-    EXPECT_EQ(EndingOf(Game), Ending::Lamer);
+    EXPECT_EQ(result.End, GameEnd::Quit);
 
     const Cell *final = sdlwin::ShownCells();
     screenpx::Image shown = ShownScreen();

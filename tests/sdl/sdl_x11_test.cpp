@@ -213,7 +213,9 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     Xdo("key Escape");
     ASSERT_TRUE(
         Until([&](const screenpx::Image &s) { return Text(s).find("Lopeta peli") == std::string::npos; }));
-    std::this_thread::sleep_for(1s); // the ending's lines are typed out before it takes a key
+    // The ending forgets the keys that came before it; once its story is being typed, a key
+    // hurries the story out and then ends it.
+    ASSERT_TRUE(UntilText("(190) PeeL0")) << Text(Screen());
     Xdo("key space");
     ASSERT_TRUE(UntilText("Yleinen arvosana")) << Text(Screen());
     EXPECT_NE(Text(Screen()).find("Rahhaa...........: 500 markkaa"), std::string::npos);

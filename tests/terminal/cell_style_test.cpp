@@ -1,6 +1,7 @@
-// PC attribute bytes to terminal colours, pairs and attributes, for every kind of terminal.
+// PC attribute bytes to terminal colours and attributes, for every kind of terminal.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "platform/common/tick_clock.h"
@@ -8,7 +9,12 @@
 
 namespace {
 
+using terminal::CellStyle;
 using terminal::Palette;
+
+constexpr std::uint8_t Bold = terminal::StyleBold, Blink = terminal::StyleBlink,
+                       Reverse = terminal::StyleReverse;
+constexpr Palette Coloured[] = {Palette::Ansi8, Palette::Ansi16, Palette::Xterm256};
 
 TEST(CellStyle, PaletteFollowsWhatTheTerminalOffers) {
     EXPECT_EQ(terminal::ChoosePalette(false, 256, 65536), Palette::Mono);
@@ -19,69 +25,81 @@ TEST(CellStyle, PaletteFollowsWhatTheTerminalOffers) {
     EXPECT_EQ(terminal::ChoosePalette(true, 8, 32), Palette::Mono);
 }
 
-struct Case {
-    Palette P;
-    std::uint8_t Attr;
-    short Fg, Bg; // terminal colours (-1 for none)
-    std::uint8_t Attrs;
-};
-
-constexpr std::uint8_t Bold = terminal::StyleBold, Blink = terminal::StyleBlink,
-                       Reverse = terminal::StyleReverse;
-
-const std::vector<Case> Cases = {
-    {Palette::Xterm256, 0x07, 248, 16, 0},
-    {Palette::Xterm256, 0x06, 130, 16, 0}, // brown, not the terminal's yellow
-    {Palette::Xterm256, 0x1E, 227, 19, 0},
-    {Palette::Xterm256, 0x4F, 231, 124, 0},
-    {Palette::Xterm256, 0x38, 240, 37, 0},
-    {Palette::Xterm256, 0xF0, 16, 248, Blink},
-    {Palette::Xterm256, 0x8C, 203, 16, Blink},
-    {Palette::Ansi16, 0x01, 4, 0, 0}, // PC blue is ANSI 4, PC red ANSI 1
-    {Palette::Ansi16, 0x04, 1, 0, 0},
-    {Palette::Ansi16, 0x06, 3, 0, 0},
-    {Palette::Ansi16, 0x0E, 11, 0, 0},
-    {Palette::Ansi16, 0x09, 12, 0, 0},
-    {Palette::Ansi16, 0x1F, 15, 4, 0},
-    {Palette::Ansi16, 0x47, 7, 1, 0},
-    {Palette::Ansi16, 0xE3, 6, 3, Blink},
-    {Palette::Ansi8, 0x01, 4, 0, 0},
-    {Palette::Ansi8, 0x09, 4, 0, Bold}, // bright through bold
-    {Palette::Ansi8, 0x0E, 3, 0, Bold},
-    {Palette::Ansi8, 0x7F, 7, 7, Bold},
-    {Palette::Ansi8, 0x9C, 1, 4, Bold | Blink},
-    {Palette::Mono, 0x07, -1, -1, 0},
-    {Palette::Mono, 0x0F, -1, -1, Bold},
-    {Palette::Mono, 0x70, -1, -1, Reverse},
-    {Palette::Mono, 0x1F, -1, -1, Reverse | Bold},
-    {Palette::Mono, 0x87, -1, -1, Blink},
-};
-
-TEST(CellStyle, AttributesGiveTheirColours) {
-    for (const Case &c : Cases) {
-        terminal::CellStyle s = terminal::StyleOf(c.P, c.Attr);
-        terminal::PairColours colours = terminal::ColoursOfPair(c.P, s.Pair);
-        EXPECT_EQ(colours.Fg, c.Fg) << "attr " << int(c.Attr) << " palette " << int(c.P);
-        EXPECT_EQ(colours.Bg, c.Bg) << "attr " << int(c.Attr) << " palette " << int(c.P);
-        EXPECT_EQ(s.Attrs, c.Attrs) << "attr " << int(c.Attr) << " palette " << int(c.P);
+// A few of the game's own colours on each kind of terminal, as a player would check them.
+TEST(CellStyle, TheGamesColoursOnEachTerminal) {
+    struct Case {
+        Palette P;
+        std::uint8_t Attr;
+        CellStyle Want;
+    };
+    for (const Case &c : std::vector<Case>{
+             {Palette::Xterm256, 0x07, {248, 16, 0}}, // light grey on black
+             {Palette::Xterm256, 0x06, {130, 16, 0}}, // brown, not the terminal's yellow
+             {Palette::Xterm256, 0x1F, {231, 19, 0}}, // bright white on blue
+             {Palette::Ansi16, 0x01, {4, 0, 0}},      // blue
+             {Palette::Ansi16, 0x04, {1, 0, 0}},      // red
+             {Palette::Ansi16, 0x4E, {11, 1, 0}},     // yellow on red
+             {Palette::Ansi8, 0x07, {7, 0, 0}},
+             {Palette::Ansi8, 0x0E, {3, 0, Bold}}, // yellow: brown made bright by bold
+             {Palette::Mono, 0x07, {-1, -1, 0}},
+             {Palette::Mono, 0x70, {-1, -1, Reverse}},
+             {Palette::Mono, 0x1F, {-1, -1, Reverse | Bold}},
+             {Palette::Mono, 0x87, {-1, -1, Blink}},
+         }) {
+        SCOPED_TRACE(testing::Message() << "palette " << int(c.P) << " attr 0x" << std::hex << int(c.Attr));
+        CellStyle s = terminal::StyleOf(c.P, c.Attr);
+        EXPECT_EQ(s.Fg, c.Want.Fg);
+        EXPECT_EQ(s.Bg, c.Want.Bg);
+        EXPECT_EQ(s.Attrs, c.Want.Attrs);
     }
 }
 
-// Every attribute finds a pair in range that holds exactly its colours, and light grey on
-// black is pair 0, the one assume_default_colors sets.
-TEST(CellStyle, PairsCoverEveryAttribute) {
-    for (Palette p : {Palette::Ansi8, Palette::Ansi16, Palette::Xterm256}) {
-        int foregrounds = p == Palette::Ansi8 ? 8 : 16;
-        EXPECT_EQ(terminal::StyleOf(p, 0x07).Pair, 0);
-        for (int attr = 0; attr < 256; ++attr) {
-            terminal::CellStyle s = terminal::StyleOf(p, static_cast<std::uint8_t>(attr));
-            ASSERT_GE(s.Pair, 0);
-            ASSERT_LT(s.Pair, terminal::PairCount(p));
-            terminal::PairColours c = terminal::ColoursOfPair(p, s.Pair);
-            EXPECT_EQ(c.Fg, terminal::TerminalColour(p, attr & (foregrounds - 1))) << attr;
-            EXPECT_EQ(c.Bg, terminal::TerminalColour(p, attr >> 4 & 7)) << attr;
+// The PC counts blue 1, green 2, red 4; ANSI red 1, green 2, blue 4; both add 8 for bright.
+TEST(CellStyle, AnsiColoursSwapRedAndBlue) {
+    for (Palette p : {Palette::Ansi8, Palette::Ansi16})
+        for (int pc = 0; pc < 16; ++pc) {
+            SCOPED_TRACE(testing::Message() << "palette " << int(p) << " pc colour " << pc);
+            int ansi = terminal::TerminalColour(p, pc);
+            EXPECT_EQ((ansi & 1) != 0, (pc & 4) != 0);
+            EXPECT_EQ((ansi & 2) != 0, (pc & 2) != 0);
+            EXPECT_EQ((ansi & 4) != 0, (pc & 1) != 0);
+            EXPECT_EQ((ansi & 8) != 0, p == Palette::Ansi16 && (pc & 8) != 0);
         }
+}
+
+// Sixteen colours of the 256 that no theme changes (16 and up), one for each PC colour.
+TEST(CellStyle, Xterm256GivesEachPcColourAFixedIndexOfItsOwn) {
+    std::set<short> seen;
+    for (int pc = 0; pc < 16; ++pc) {
+        short index = terminal::TerminalColour(Palette::Xterm256, pc);
+        EXPECT_GE(index, 16) << pc;
+        seen.insert(index);
     }
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+// Bit 7 blinks and gives no bright background; a bright foreground is its own colour where the
+// terminal has 16, its dark half in bold where it has 8.
+TEST(CellStyle, BlinkAndBrightForEveryAttribute) {
+    for (Palette p : Coloured)
+        for (int attr = 0; attr < 256; ++attr) {
+            SCOPED_TRACE(testing::Message() << "palette " << int(p) << " attr " << attr);
+            CellStyle s = terminal::StyleOf(p, static_cast<std::uint8_t>(attr));
+            CellStyle steady = terminal::StyleOf(p, static_cast<std::uint8_t>(attr & 0x7F));
+            EXPECT_EQ((s.Attrs & Blink) != 0, (attr & 0x80) != 0);
+            EXPECT_EQ(s.Fg, steady.Fg);
+            EXPECT_EQ(s.Bg, steady.Bg);
+            EXPECT_EQ(s.Bg, terminal::TerminalColour(p, attr >> 4 & 7));
+            bool bright = (attr & 8) != 0;
+            if (p == Palette::Ansi8) {
+                EXPECT_EQ(s.Fg, terminal::TerminalColour(p, attr & 7));
+                EXPECT_EQ((s.Attrs & Bold) != 0, bright);
+            } else {
+                EXPECT_EQ(s.Fg, terminal::TerminalColour(p, attr & 15));
+                EXPECT_EQ(s.Attrs & Bold, 0);
+            }
+            EXPECT_EQ(s.Attrs & Reverse, 0);
+        }
 }
 
 TEST(TickClock, TicksFallAtExactMultiplesOfThePeriod) {

@@ -216,28 +216,33 @@ TEST(KeyDecoder, KeyTablePrefixesWait) {
         }
 }
 
-TEST(KeyDecoder, FlavourOfTerm) {
+// The key forms by TERM, and xterm's key modes for xterm and mlterm alone.
+TEST(KeyDecoder, KindOfTerm) {
     struct Case {
         const char *Term;
         TermFlavour Flavour;
+        bool KeyModes;
     };
-    for (Case c : std::vector<Case>{{"xterm", X},
-                                    {"xterm-256color", X},
-                                    {"xterm-kitty", X},
-                                    {"screen.xterm-256color", X},
-                                    {"tmux-256color", X},
-                                    {"st-256color", X},
-                                    {"alacritty", X},
-                                    {"mlterm", X},
-                                    {"vt220", X},
-                                    {"", X},
-                                    {"rxvt", R},
-                                    {"rxvt-unicode", R},
-                                    {"rxvt-unicode-256color", R},
-                                    {"screen.rxvt", X}, // screen speaks for the terminal inside it
-                                    {"linux", L},
-                                    {"linux-16color", L}})
-        EXPECT_EQ(terminal::FlavourOfTerm(c.Term), c.Flavour) << c.Term;
+    for (Case c : std::vector<Case>{{"xterm", X, true},
+                                    {"xterm-256color", X, true},
+                                    {"xterm-kitty", X, true},
+                                    {"screen.xterm-256color", X, false},
+                                    {"tmux-256color", X, false},
+                                    {"st-256color", X, false},
+                                    {"alacritty", X, false},
+                                    {"mlterm", X, true},
+                                    {"vt220", X, false},
+                                    {"", X, false},
+                                    {"rxvt", R, false},
+                                    {"rxvt-unicode", R, false},
+                                    {"rxvt-unicode-256color", R, false},
+                                    {"screen.rxvt", X, false}, // screen speaks for the terminal inside it
+                                    {"linux", L, false},
+                                    {"linux-16color", L, false}}) {
+        terminal::TermKind kind = terminal::KindOfTerm(c.Term);
+        EXPECT_EQ(kind.Flavour, c.Flavour) << c.Term;
+        EXPECT_EQ(kind.XtermKeyModes, c.KeyModes) << c.Term;
+    }
 }
 
 struct Case {

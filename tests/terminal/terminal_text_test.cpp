@@ -1,6 +1,7 @@
 // Which characters the terminal gets: UTF-8 or ASCII stand-ins, from the locale.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/terminal/terminal_text.h"
@@ -55,6 +56,14 @@ TEST(TerminalText, GlyphTablePicksUnicodeOrStandIns) {
     EXPECT_EQ(narrow[0xC4], U'-');
     EXPECT_EQ(narrow[0x84], U'\u00E4');
     for (char32_t c : ascii) EXPECT_LT(c, 0x80u);
+}
+
+// Standard output gets the same characters as the screen, as UTF-8 or as plain ASCII.
+TEST(TerminalText, LinesInTheTablesCharacters) {
+    const std::string line = "P\x84\x84st\xC4"; // "Pääst─" in code page 437
+    EXPECT_EQ(terminal::TerminalText(terminal::MakeGlyphTable(true, nullptr), line), "P\u00E4\u00E4st\u2500");
+    EXPECT_EQ(terminal::TerminalText(terminal::MakeGlyphTable(false, nullptr), line), "Paast-");
+    EXPECT_EQ(terminal::TerminalText(terminal::MakeGlyphTable(true, WideBoxes), line), "P\u00E4\u00E4st-");
 }
 
 } // namespace

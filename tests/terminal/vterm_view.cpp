@@ -3,7 +3,7 @@
 #include <vterm.h>
 
 #include "platform/terminal/frame.h"
-#include "platform/terminal/terminal_text.h"
+#include "platform/utf8.h"
 
 namespace vtest {
 namespace {
@@ -20,7 +20,7 @@ int OnSetTermProp(VTermProp prop, VTermValue *val, void *user) {
 std::string TextOf(const VTermScreenCell &cell) {
     std::string text;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0 && cell.chars[i] != 0xFFFFFFFFu; ++i)
-        terminal::AppendUtf8(text, cell.chars[i]);
+        utf8::Append(text, cell.chars[i]);
     return text.empty() ? " " : text;
 }
 
@@ -93,13 +93,12 @@ int Terminal::CursorCol() const {
 Seen Expected(const terminal::Renderer &r, Cell cell) {
     using namespace terminal;
     CellStyle style = StyleOf(r.Setup.Colours, CellAttr(cell));
-    PairColours colours = ColoursOfPair(r.Setup.Colours, style.Pair);
     const Capabilities &c = r.Setup.Caps;
     Seen s;
     s.Glyph.clear();
-    AppendUtf8(s.Glyph, r.Setup.Options.Glyphs[CellChar(cell)]);
-    s.Fg = colours.Fg;
-    s.Bg = colours.Bg;
+    utf8::Append(s.Glyph, r.Setup.Options.Glyphs[CellChar(cell)]);
+    s.Fg = style.Fg;
+    s.Bg = style.Bg;
     s.Bold = (style.Attrs & StyleBold) != 0 && !c.bold.empty();
     s.Blink = (style.Attrs & StyleBlink) != 0 && !c.blink.empty();
     s.Reverse = (style.Attrs & StyleReverse) != 0 && !c.rev.empty();

@@ -11,6 +11,7 @@
 #include "game/commands.h"
 #include "game/lifecycle.h"
 #include "game/random.h"
+#include "game/rules.h"
 #include "platform/platform.h"
 #include "screen/keyboard.h"
 #include "shop/shop_visit.h"
@@ -76,57 +77,65 @@ TEST_F(EconomyTest, WorkTimeAddsWholeHoursAndRoundedMinutes) {
 
 // ---- cracking ---------------------------------------------------------------------------------
 
-TEST_F(EconomyTest, CrackTimeBugsAndSkill) {
-    struct Case {
-        std::int32_t Skill, Price;
-        std::int32_t Draw; // of the bug spread
-        double Time;       // in hours
-        std::string Hours; // as the message shows them
-        std::int32_t WareHours, WareMinutes, Bugs, SkillAfter;
-        bool Over;
-    };
-    const std::vector<Case> cases{
-        {1, 50, 0, 1.0, "1.00", 1, 0, 39, 1, false},
-        {1, 50, 5, 1.0, "1.00", 1, 0, 44, 1, false},
-        {1, 99, 2, 1.98, "1.98", 1, 59, 41, 1, false},
-        {1, 100, 0, 2.0, "2.00", 2, 0, 39, 2, false}, // the bugs come from the level before the rise
-        {8, 150, 3, 0.375, "", 0, 23, 28, 8, false},
-        {9, 900, 1, 2.0, "2.00", 2, 0, 24, 10, false},
-        {10, 50, 0, 0.1, "0.10", 0, 6, 21, 10, false},
-        {10, 450, 5, 0.9, "0.90", 0, 54, 26, 10, false},
-        {10, 999, 5, 1.998, "2.00", 1, 60, 26, 10, false}, // shown as 2.00 but under two
-        {10, 1000, 4, 2.0, "2.00", 2, 0, 25, 10, true},
-    };
-    for (const Case &c : cases) {
-        SetUp();
-        Game.Skill = c.Skill;
-        Hold(c.Price, 3, 0, 0, true);
-        ForceDraws({c.Draw});
-        CrackWare();
-        const std::string what = std::to_string(c.Skill) + "/" + std::to_string(c.Price);
-        EXPECT_FALSE(Game.WareProtected) << what;
-        EXPECT_DOUBLE_EQ(Game.WareTime, c.Time) << what;
-        EXPECT_EQ(Game.WareHours, c.WareHours) << what;
-        EXPECT_EQ(Game.WareMinutes, c.WareMinutes) << what;
-        EXPECT_EQ(Game.Bugs, c.Bugs) << what;
-        EXPECT_EQ(Game.Skill, c.SkillAfter) << what;
-        EXPECT_EQ(Game.GameOver, c.Over) << what;
-        EXPECT_TRUE(Game.HaveWare) << what;
-        // The crack's line, the teaching line if any, then one empty row.
-        std::vector<std::string> lines;
-        if (!c.Hours.empty()) {
-            lines.push_back(Cp("Ohjelma kräkätty. Aikaa kului "_cp) + c.Hours + " tuntia.");
-            if (c.SkillAfter != c.Skill)
-                lines.push_back("vOiCE: Welcome to experience level " + std::to_string(c.SkillAfter) + "!!");
-            lines.push_back("");
-            EXPECT_EQ(BottomRows(), Shown(lines)) << what;
-        } else {
-            EXPECT_EQ(RowTrimmed(24), "") << what;
-            EXPECT_EQ(RowTrimmed(23).substr(0, 30), Cp("Ohjelma kräkätty. Aikaa kului "_cp)) << what;
-            EXPECT_EQ(RowTrimmed(22), "") << what;
-        }
+struct CrackCase {
+    std::int32_t Skill, Price;
+    std::int32_t Draw; // of the bug spread
+    double Time;       // in hours
+    std::string Hours; // as the message shows them
+    std::int32_t WareHours, WareMinutes, Bugs, SkillAfter;
+    bool Over;
+};
+
+const std::vector<CrackCase> CrackCases{
+    {1, 50, 0, 1.0, "1.00", 1, 0, 39, 1, false},
+    {1, 50, 5, 1.0, "1.00", 1, 0, 44, 1, false},
+    {1, 99, 2, 1.98, "1.98", 1, 59, 41, 1, false},
+    {1, 100, 0, 2.0, "2.00", 2, 0, 39, 2, false}, // the bugs come from the level before the rise
+    {8, 150, 3, 0.375, "", 0, 23, 28, 8, false},
+    {9, 900, 1, 2.0, "2.00", 2, 0, 24, 10, false},
+    {10, 50, 0, 0.1, "0.10", 0, 6, 21, 10, false},
+    {10, 450, 5, 0.9, "0.90", 0, 54, 26, 10, false},
+    {10, 999, 5, 1.998, "2.00", 1, 60, 26, 10, false}, // shown as 2.00 but under two
+    {10, 1000, 4, 2.0, "2.00", 2, 0, 25, 10, true},
+};
+
+std::string NameOf(const CrackCase &c) {
+    return "Skill" + std::to_string(c.Skill) + "Price" + std::to_string(c.Price) + "Draw" +
+           std::to_string(c.Draw);
+}
+
+class EconomyCrack : public EconomyTest, public testing::WithParamInterface<CrackCase> {};
+
+TEST_P(EconomyCrack, TimeBugsAndSkill) {
+    const CrackCase &c = GetParam();
+    Game.Skill = c.Skill;
+    Hold(c.Price, 3, 0, 0, true);
+    ForceDraws({c.Draw});
+    CrackWare();
+    EXPECT_FALSE(Game.WareProtected);
+    EXPECT_DOUBLE_EQ(Game.WareTime, c.Time);
+    EXPECT_EQ(Game.WareHours, c.WareHours);
+    EXPECT_EQ(Game.WareMinutes, c.WareMinutes);
+    EXPECT_EQ(Game.Bugs, c.Bugs);
+    EXPECT_EQ(Game.Skill, c.SkillAfter);
+    EXPECT_EQ(Game.GameOver, c.Over);
+    EXPECT_TRUE(Game.HaveWare);
+    // The crack's line, the teaching line if any, then one empty row.
+    std::vector<std::string> lines;
+    if (!c.Hours.empty()) {
+        lines.push_back(Cp("Ohjelma kräkätty. Aikaa kului "_cp) + c.Hours + " tuntia.");
+        if (c.SkillAfter != c.Skill)
+            lines.push_back("vOiCE: Welcome to experience level " + std::to_string(c.SkillAfter) + "!!");
+        lines.push_back("");
+        EXPECT_EQ(BottomRows(), Shown(lines));
+    } else {
+        EXPECT_EQ(RowTrimmed(24), "");
+        EXPECT_EQ(RowTrimmed(23).substr(0, 30), Cp("Ohjelma kräkätty. Aikaa kului "_cp));
+        EXPECT_EQ(RowTrimmed(22), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Economy, EconomyCrack, testing::ValuesIn(CrackCases), CaseName);
 
 TEST_F(EconomyTest, CrackRefusedOnceTheProtectionIsGone) {
     Game.Skill = 3;
@@ -156,39 +165,44 @@ TEST_F(EconomyTest, MasterCrackStillShowsItsLinesAndTheGameGoesOn) {
 
 // ---- bug fixing -------------------------------------------------------------------------------
 
-TEST_F(EconomyTest, FixTimeShrinksWithSkill) {
-    struct Case {
-        std::int32_t Skill, Bugs, Hours, Minutes;
-        double Time; // in hours
-        std::string Shown;
-        std::int32_t HoursAfter, MinutesAfter;
-    };
-    const std::vector<Case> cases{
-        {1, 44, 0, 0, 4.4, "4.40", 4, 24}, // longer than two hours and still no rise in skill
-        {1, 39, 1, 0, 3.9, "3.90", 4, 54},
-        {10, 26, 0, 54, 0.26, "0.26", 0, 70}, // 15.6 minutes, rounded, not carried
-        {6, 31, 2, 0, 1.55, "1.55", 3, 33},
-        {10, 21, 0, 0, 0.21, "0.21", 0, 13},
-    };
-    for (const Case &c : cases) {
-        SetUp();
-        Game.Skill = c.Skill;
-        Hold(200, c.Bugs, c.Hours, c.Minutes, false);
-        FixBugs();
-        const std::string what = std::to_string(c.Skill) + "/" + std::to_string(c.Bugs);
-        EXPECT_DOUBLE_EQ(Game.WareTime, c.Time) << what;
-        EXPECT_EQ(Game.WareHours, c.HoursAfter) << what;
-        EXPECT_EQ(Game.WareMinutes, c.MinutesAfter) << what;
-        EXPECT_EQ(Game.Bugs, 0) << what;
-        EXPECT_EQ(Game.Skill, c.Skill) << what;
-        EXPECT_FALSE(Game.GameOver) << what;
-        EXPECT_EQ(BottomRows(),
-                  Shown({std::to_string(c.Bugs) + Cp(" bugia löydetty ja poistettu ajassa "_cp) + c.Shown +
-                             " tuntia.",
-                         ""}))
-            << what;
-    }
+struct FixCase {
+    std::int32_t Skill, Bugs, Hours, Minutes;
+    double Time; // in hours
+    std::string Shown;
+    std::int32_t HoursAfter, MinutesAfter;
+};
+
+const std::vector<FixCase> FixCases{
+    {1, 44, 0, 0, 4.4, "4.40", 4, 24}, // longer than two hours and still no rise in skill
+    {1, 39, 1, 0, 3.9, "3.90", 4, 54},
+    {10, 26, 0, 54, 0.26, "0.26", 0, 70}, // 15.6 minutes, rounded, not carried
+    {6, 31, 2, 0, 1.55, "1.55", 3, 33},
+    {10, 21, 0, 0, 0.21, "0.21", 0, 13},
+};
+
+std::string NameOf(const FixCase &c) {
+    return "Skill" + std::to_string(c.Skill) + "Bugs" + std::to_string(c.Bugs);
 }
+
+class EconomyFix : public EconomyTest, public testing::WithParamInterface<FixCase> {};
+
+TEST_P(EconomyFix, TimeShrinksWithSkill) {
+    const FixCase &c = GetParam();
+    Game.Skill = c.Skill;
+    Hold(200, c.Bugs, c.Hours, c.Minutes, false);
+    FixBugs();
+    EXPECT_DOUBLE_EQ(Game.WareTime, c.Time);
+    EXPECT_EQ(Game.WareHours, c.HoursAfter);
+    EXPECT_EQ(Game.WareMinutes, c.MinutesAfter);
+    EXPECT_EQ(Game.Bugs, 0);
+    EXPECT_EQ(Game.Skill, c.Skill);
+    EXPECT_FALSE(Game.GameOver);
+    EXPECT_EQ(BottomRows(), Shown({std::to_string(c.Bugs) + Cp(" bugia löydetty ja poistettu ajassa "_cp) +
+                                       c.Shown + " tuntia.",
+                                   ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Economy, EconomyFix, testing::ValuesIn(FixCases), CaseName);
 
 TEST_F(EconomyTest, CrackThenFixAtTheTopLevelLeavesSeventyMinutes) {
     Game.Skill = 10;
@@ -217,30 +231,38 @@ TEST_F(EconomyTest, FixRefusedWhileProtected) {
 
 // ---- the rating -------------------------------------------------------------------------------
 
-TEST_F(EconomyTest, RatingLineShowsQualityAndTimeAsTheyStand) {
-    struct Case {
-        std::int32_t Price, Bugs, Hours, Minutes;
-        double Quality, WareTime;
-        std::string Line;
-    };
-    const std::vector<Case> cases{
-        {250, 0, 3, 70, 25.0, 250.0, "WareQuality: 25.00pts, WareTime: 3:70 h:min"},
-        {150, 20, 1, 0, 3.0, 60.0, "WareQuality: 3.00pts, WareTime: 1:0 h:min"},
-        {52, 3, 0, 5, 3.25, 5.0, "WareQuality: 3.25pts, WareTime: 0:5 h:min"},
-        {13, 0, 16, 40, 1.3, 1000.0, "WareQuality: 1.30pts, WareTime: 16:40 h:min"},
-    };
-    for (const Case &c : cases) {
-        SetUp();
-        Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
-        ComputeWareQuality();
-        EXPECT_DOUBLE_EQ(Game.WareQuality, c.Quality);
-        EXPECT_EQ(Game.WareTime, c.WareTime);
-        EXPECT_EQ(BottomRows(), Shown({c.Line}));
-        // The rating changes nothing else.
-        EXPECT_EQ(Game.WareHours, c.Hours);
-        EXPECT_EQ(Game.Bugs, c.Bugs);
-    }
+struct RatingCase {
+    std::int32_t Price, Bugs, Hours, Minutes;
+    double Quality, WareTime;
+    std::string Line;
+};
+
+const std::vector<RatingCase> RatingCases{
+    {250, 0, 3, 70, 25.0, 250.0, "WareQuality: 25.00pts, WareTime: 3:70 h:min"},
+    {150, 20, 1, 0, 3.0, 60.0, "WareQuality: 3.00pts, WareTime: 1:0 h:min"},
+    {52, 3, 0, 5, 3.25, 5.0, "WareQuality: 3.25pts, WareTime: 0:5 h:min"},
+    {13, 0, 16, 40, 1.3, 1000.0, "WareQuality: 1.30pts, WareTime: 16:40 h:min"},
+};
+
+std::string NameOf(const RatingCase &c) {
+    return "Price" + std::to_string(c.Price) + "Bugs" + std::to_string(c.Bugs);
 }
+
+class EconomyRating : public EconomyTest, public testing::WithParamInterface<RatingCase> {};
+
+TEST_P(EconomyRating, LineShowsQualityAndTimeAsTheyStand) {
+    const RatingCase &c = GetParam();
+    Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
+    ComputeWareQuality();
+    EXPECT_DOUBLE_EQ(Game.WareQuality, c.Quality);
+    EXPECT_EQ(Game.WareTime, c.WareTime);
+    EXPECT_EQ(BottomRows(), Shown({c.Line}));
+    // The rating changes nothing else.
+    EXPECT_EQ(Game.WareHours, c.Hours);
+    EXPECT_EQ(Game.Bugs, c.Bugs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Economy, EconomyRating, testing::ValuesIn(RatingCases), CaseName);
 
 // ---- selling ----------------------------------------------------------------------------------
 
@@ -256,57 +278,61 @@ struct SaleCase {
     std::int32_t MoneyGain;
 };
 
-TEST_F(EconomyTest, SaleCases) {
-    const std::string lame = "yOu sEll LAMEWaREz! pHuk!";
-    const std::string giga = "hEY! yAr daH GiGA tRAdER!";
-    const std::string fresh = "hEY! yA sEll fRESH wAREz!";
-    const std::string old = "yAr wAReZ iS fUKKin aNziENTZ!";
-    const std::vector<SaleCase> cases{
-        {"just lame", 149, 20, 1, 0, "2.98", 2.98, lame, 60, 2900, "", 0},
-        {"quality exactly 3", 150, 20, 1, 0, "3.00", 3.00, fresh, 130, 3050, "450.0", 450},
-        {"59 minutes", 150, 20, 0, 59, "3.00", 3.00, giga, 180, 3100, "900.0", 900},
-        {"60 minutes", 250, 0, 1, 0, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
-        {"220 minutes", 250, 0, 3, 40, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
-        {"220 minutes, uncarried", 250, 0, 2, 100, "25.00", 25.00, fresh, 130, 3050, "3750.0", 3750},
-        {"221 minutes", 250, 0, 3, 41, "25.00", 25.00, old, 60, 3000, "", 0},
-        {"very fresh", 250, 0, 0, 0, "25.00", 25.00, giga, 180, 3100, "7500.0", 7500},
-        {"lame even when fresh", 100, 40, 0, 0, "1.11", 1.1111111111111112, lame, 60, 2900, "", 0},
-        {"half rounds up", 52, 3, 1, 0, "3.25", 3.25, fresh, 130, 3050, "487.5", 488},
-    };
-    for (const SaleCase &c : cases) {
-        SetUp();
-        Game.Money = 1000;
-        Game.Fame = 100;
-        Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
-        ForceUnlucky();
-        SellWare();
-        const bool sold = !c.Paid.empty();
-        EXPECT_EQ(Game.HaveWare, !sold) << c.Name;
-        EXPECT_EQ(Game.Fame, c.FameAfter) << c.Name;
-        EXPECT_EQ(Game.PoliceDistance, c.PoliceAfter) << c.Name;
-        EXPECT_EQ(Game.Money, 1000 + c.MoneyGain) << c.Name;
-        EXPECT_EQ(Game.WareHours, c.Hours + 1) << c.Name;
-        EXPECT_EQ(Game.WareMinutes, c.Minutes) << c.Name;
-        EXPECT_EQ(Game.WareTime, c.Hours * 60.0 + c.Minutes) << c.Name;
-        EXPECT_FALSE(Game.GameOver) << c.Name;
-        if (sold) {
-            EXPECT_DOUBLE_EQ(Game.WareQuality, std::stod(c.Paid)) << c.Name;
-        } else {
-            EXPECT_DOUBLE_EQ(Game.WareQuality, c.Rating) << c.Name;
-        }
-        std::vector<std::string> lines{"...", Cp(Selling),
-                                       "WareQuality: " + c.Quality +
-                                           "pts, WareTime: " + std::to_string(c.Hours) + ":" +
-                                           std::to_string(c.Minutes) + " h:min",
-                                       c.Verdict};
-        lines.push_back(c.FameAfter > 100
-                            ? "Famesi NOUSI " + std::to_string(c.FameAfter - 100) + Cp(" pistettä!"_cp)
-                            : Cp("Famesi VÄHENI 40 pistettä!"_cp));
-        if (sold) lines.push_back("Sait rahaa " + c.Paid + " markkaa!");
-        lines.push_back("");
-        EXPECT_EQ(BottomRows(), Shown(lines)) << c.Name;
+// The buyer's verdicts.
+const std::string SoldLame = "yOu sEll LAMEWaREz! pHuk!";
+const std::string SoldGiga = "hEY! yAr daH GiGA tRAdER!";
+const std::string SoldFresh = "hEY! yA sEll fRESH wAREz!";
+const std::string SoldOld = "yAr wAReZ iS fUKKin aNziENTZ!";
+
+const std::vector<SaleCase> SaleCases{
+    {"just lame", 149, 20, 1, 0, "2.98", 2.98, SoldLame, 60, 2900, "", 0},
+    {"quality exactly 3", 150, 20, 1, 0, "3.00", 3.00, SoldFresh, 130, 3050, "450.0", 450},
+    {"59 minutes", 150, 20, 0, 59, "3.00", 3.00, SoldGiga, 180, 3100, "900.0", 900},
+    {"60 minutes", 250, 0, 1, 0, "25.00", 25.00, SoldFresh, 130, 3050, "3750.0", 3750},
+    {"220 minutes", 250, 0, 3, 40, "25.00", 25.00, SoldFresh, 130, 3050, "3750.0", 3750},
+    {"220 minutes, uncarried", 250, 0, 2, 100, "25.00", 25.00, SoldFresh, 130, 3050, "3750.0", 3750},
+    {"221 minutes", 250, 0, 3, 41, "25.00", 25.00, SoldOld, 60, 3000, "", 0},
+    {"very fresh", 250, 0, 0, 0, "25.00", 25.00, SoldGiga, 180, 3100, "7500.0", 7500},
+    {"lame even when fresh", 100, 40, 0, 0, "1.11", 1.1111111111111112, SoldLame, 60, 2900, "", 0},
+    {"half rounds up", 52, 3, 1, 0, "3.25", 3.25, SoldFresh, 130, 3050, "487.5", 488},
+};
+
+class EconomySale : public EconomyTest, public testing::WithParamInterface<SaleCase> {};
+
+TEST_P(EconomySale, PaysAndRatesAsTheWareStands) {
+    const SaleCase &c = GetParam();
+    Game.Money = 1000;
+    Game.Fame = 100;
+    Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
+    ForceUnlucky();
+    SellWare();
+    const bool sold = !c.Paid.empty();
+    EXPECT_EQ(Game.HaveWare, !sold);
+    EXPECT_EQ(Game.Fame, c.FameAfter);
+    EXPECT_EQ(Game.PoliceDistance, c.PoliceAfter);
+    EXPECT_EQ(Game.Money, 1000 + c.MoneyGain);
+    EXPECT_EQ(Game.WareHours, c.Hours + 1);
+    EXPECT_EQ(Game.WareMinutes, c.Minutes);
+    EXPECT_EQ(Game.WareTime, c.Hours * 60.0 + c.Minutes);
+    EXPECT_FALSE(Game.GameOver);
+    if (sold) {
+        EXPECT_DOUBLE_EQ(Game.WareQuality, std::stod(c.Paid));
+    } else {
+        EXPECT_DOUBLE_EQ(Game.WareQuality, c.Rating);
     }
+    std::vector<std::string> lines{"...", Cp(Selling),
+                                   "WareQuality: " + c.Quality + "pts, WareTime: " + std::to_string(c.Hours) +
+                                       ":" + std::to_string(c.Minutes) + " h:min",
+                                   c.Verdict};
+    lines.push_back(c.FameAfter > 100
+                        ? "Famesi NOUSI " + std::to_string(c.FameAfter - 100) + Cp(" pistettä!"_cp)
+                        : Cp("Famesi VÄHENI 40 pistettä!"_cp));
+    if (sold) lines.push_back("Sait rahaa " + c.Paid + " markkaa!");
+    lines.push_back("");
+    EXPECT_EQ(BottomRows(), Shown(lines));
 }
+
+INSTANTIATE_TEST_SUITE_P(Economy, EconomySale, testing::ValuesIn(SaleCases), CaseName);
 
 TEST_F(EconomyTest, ProtectedSaleAgesTheWareWithoutTheEmptyRow) {
     Game.Fame = 100;
@@ -401,83 +427,92 @@ struct UploadCase {
     std::int32_t MoneyGain;
 };
 
-TEST_F(EconomyTest, UploadCases) {
-    const std::string old = "yOuR wAREZ is FUKkIn aNziENTZ!";
-    const std::string lame = "yOu tRaDE LAMEWaREz! pHuk!";
-    const std::string fresh = "hEY! yA tRaDE fRESH wAREz!";
-    const std::vector<UploadCase> cases{
-        {"fresh pays on any draw", 250, 0, 1, 0, false, "25.00", fresh, 150, 3025, true, "300.0", 300},
-        {"999 minutes", 250, 0, 16, 39, false, "25.00", fresh, 150, 3025, true, "300.0", 300},
-        {"1000 minutes", 250, 0, 16, 40, false, "25.00", old, 50, 3000, false, "", 0},
-        {"1000 minutes, lucky", 250, 0, 16, 40, true, "25.00", old, 50, 3000, false, "300.0", 300},
-        {"1000 minutes, uncarried", 250, 0, 0, 1000, false, "25.00", old, 50, 3000, false, "", 0},
-        {"half rounds up", 150, 35, 0, 0, false, "1.88", fresh, 150, 3025, true, "22.5", 23},
-        {"quality exactly 1.4", 14, 0, 0, 0, false, "1.40", fresh, 150, 3025, true, "16.8", 17},
-        {"quality 1.3", 13, 0, 0, 0, false, "1.30", lame, 50, 2975, false, "", 0},
-        {"quality 1.3, lucky", 13, 0, 0, 0, true, "1.30", lame, 50, 2975, false, "15.6", 16},
-        {"old before lame", 13, 0, 20, 0, false, "1.30", old, 50, 3000, false, "", 0},
-        // A payout under 10 markkaa fills its three places without a pad.
-        {"under 10 markkaa", 7, 0, 0, 0, true, "0.70", lame, 50, 2975, false, "8.4", 8},
-    };
-    for (const UploadCase &c : cases) {
-        SetUp();
-        Game.Money = 1000;
-        Game.Fame = 100;
-        Game.UploadFresh = !c.Fresh; // the upload sets it afresh
-        Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
-        if (c.Lucky) {
-            ForceLucky();
-        } else {
-            ForceUnlucky();
-        }
-        UploadWare();
-        EXPECT_TRUE(Game.HaveWare) << c.Name;
-        EXPECT_EQ(Game.UploadFresh, c.Fresh) << c.Name;
-        EXPECT_EQ(Game.UploadPaid, !c.Paid.empty()) << c.Name;
-        EXPECT_EQ(Game.Fame, c.FameAfter) << c.Name;
-        EXPECT_EQ(Game.PoliceDistance, c.PoliceAfter) << c.Name;
-        EXPECT_EQ(Game.Money, 1000 + c.MoneyGain) << c.Name;
-        EXPECT_EQ(Game.WareHours, c.Hours + 1) << c.Name;
-        EXPECT_EQ(Game.WareTime, c.Hours * 60.0 + c.Minutes) << c.Name;
-        std::vector<std::string> lines{"...", "Lahjoitetaan warezia...",
-                                       "WareQuality: " + c.Quality +
-                                           "pts, WareTime: " + std::to_string(c.Hours) + ":" +
-                                           std::to_string(c.Minutes) + " h:min",
-                                       c.Verdict};
-        lines.push_back(c.Fresh ? Cp("Famesi NOUSI 50 pistettä!"_cp) : Cp("Famesi VÄHENI 50 pistettä!"_cp));
-        lines.push_back(c.Paid.empty() ? Cp("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp)
-                                       : "Sait rahaa " + c.Paid + " markkaa!");
-        lines.push_back("");
-        EXPECT_EQ(BottomRows(), Shown(lines)) << c.Name;
+// The site's verdicts.
+const std::string TradeOld = "yOuR wAREZ is FUKkIn aNziENTZ!";
+const std::string TradeLame = "yOu tRaDE LAMEWaREz! pHuk!";
+const std::string TradeFresh = "hEY! yA tRaDE fRESH wAREz!";
+
+const std::vector<UploadCase> UploadCases{
+    {"fresh pays on any draw", 250, 0, 1, 0, false, "25.00", TradeFresh, 150, 3025, true, "300.0", 300},
+    {"999 minutes", 250, 0, 16, 39, false, "25.00", TradeFresh, 150, 3025, true, "300.0", 300},
+    {"1000 minutes", 250, 0, 16, 40, false, "25.00", TradeOld, 50, 3000, false, "", 0},
+    {"1000 minutes, lucky", 250, 0, 16, 40, true, "25.00", TradeOld, 50, 3000, false, "300.0", 300},
+    {"1000 minutes, uncarried", 250, 0, 0, 1000, false, "25.00", TradeOld, 50, 3000, false, "", 0},
+    {"half rounds up", 150, 35, 0, 0, false, "1.88", TradeFresh, 150, 3025, true, "22.5", 23},
+    {"quality exactly 1.4", 14, 0, 0, 0, false, "1.40", TradeFresh, 150, 3025, true, "16.8", 17},
+    {"quality 1.3", 13, 0, 0, 0, false, "1.30", TradeLame, 50, 2975, false, "", 0},
+    {"quality 1.3, lucky", 13, 0, 0, 0, true, "1.30", TradeLame, 50, 2975, false, "15.6", 16},
+    {"old before lame", 13, 0, 20, 0, false, "1.30", TradeOld, 50, 3000, false, "", 0},
+    // A payout under 10 markkaa fills its three places without a pad.
+    {"under 10 markkaa", 7, 0, 0, 0, true, "0.70", TradeLame, 50, 2975, false, "8.4", 8},
+};
+
+class EconomyUpload : public EconomyTest, public testing::WithParamInterface<UploadCase> {};
+
+TEST_P(EconomyUpload, PaysAndRatesAsTheWareStands) {
+    const UploadCase &c = GetParam();
+    Game.Money = 1000;
+    Game.Fame = 100;
+    Game.UploadFresh = !c.Fresh; // the upload sets it afresh
+    Hold(c.Price, c.Bugs, c.Hours, c.Minutes, false);
+    if (c.Lucky) {
+        ForceLucky();
+    } else {
+        ForceUnlucky();
     }
+    UploadWare();
+    EXPECT_TRUE(Game.HaveWare);
+    EXPECT_EQ(Game.UploadFresh, c.Fresh);
+    EXPECT_EQ(Game.UploadPaid, !c.Paid.empty());
+    EXPECT_EQ(Game.Fame, c.FameAfter);
+    EXPECT_EQ(Game.PoliceDistance, c.PoliceAfter);
+    EXPECT_EQ(Game.Money, 1000 + c.MoneyGain);
+    EXPECT_EQ(Game.WareHours, c.Hours + 1);
+    EXPECT_EQ(Game.WareTime, c.Hours * 60.0 + c.Minutes);
+    std::vector<std::string> lines{"...", "Lahjoitetaan warezia...",
+                                   "WareQuality: " + c.Quality + "pts, WareTime: " + std::to_string(c.Hours) +
+                                       ":" + std::to_string(c.Minutes) + " h:min",
+                                   c.Verdict};
+    lines.push_back(c.Fresh ? Cp("Famesi NOUSI 50 pistettä!"_cp) : Cp("Famesi VÄHENI 50 pistettä!"_cp));
+    lines.push_back(c.Paid.empty() ? Cp("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp)
+                                   : "Sait rahaa " + c.Paid + " markkaa!");
+    lines.push_back("");
+    EXPECT_EQ(BottomRows(), Shown(lines));
 }
 
-TEST_F(EconomyTest, UploadDrawsOneOfSixteenInEveryCase) {
-    // Colours of "...", the upload line, the rating, the verdict and the fame message come first;
-    // a fresh upload then draws for the feeling (9: none). A value of 7 or more anywhere but at the
-    // donation draw would be refused as a colour.
-    struct Case {
-        std::int32_t Minutes;
-        std::vector<std::int32_t> Draws;
-        bool Paid;
-    };
-    const std::vector<Case> cases{
-        {1000, {6, 6, 6, 6, 6, 0, 6, 6}, true},
-        {1000, {6, 6, 6, 6, 6, 1, 6, 6}, false},
-        {1000, {6, 6, 6, 6, 6, 15, 6, 6}, false},
-        {0, {6, 6, 6, 6, 6, 9, 15, 6, 6}, true}, // fresh pays whatever the draw, but it is made
-    };
-    for (const Case &c : cases) {
-        SetUp();
-        Game.Fame = 100;
-        Hold(250, 0, 0, c.Minutes, false);
-        for (std::int32_t d : c.Draws) ForceDraws({d});
-        ForceDraws({123});
-        UploadWare();
-        EXPECT_EQ(Game.UploadPaid, c.Paid) << c.Draws[5];
-        EXPECT_EQ(Random(1000), 123) << c.Draws[5]; // every forced draw was used
-    }
+INSTANTIATE_TEST_SUITE_P(Economy, EconomyUpload, testing::ValuesIn(UploadCases), CaseName);
+
+struct UploadDrawCase {
+    const char *Name;
+    std::int32_t Minutes;
+    std::vector<std::int32_t> Draws;
+    bool Paid;
+};
+
+// Colours of "...", the upload line, the rating, the verdict and the fame message come first;
+// a fresh upload then draws for the feeling (9: none). A value of 7 or more anywhere but at the
+// donation draw would be refused as a colour.
+const std::vector<UploadDrawCase> UploadDrawCases{
+    {"old, draw 0 pays", 1000, {6, 6, 6, 6, 6, 0, 6, 6}, true},
+    {"old, draw 1 does not", 1000, {6, 6, 6, 6, 6, 1, 6, 6}, false},
+    {"old, draw 15 does not", 1000, {6, 6, 6, 6, 6, 15, 6, 6}, false},
+    {"fresh pays whatever the draw, but it is made", 0, {6, 6, 6, 6, 6, 9, 15, 6, 6}, true},
+};
+
+class EconomyUploadDraw : public EconomyTest, public testing::WithParamInterface<UploadDrawCase> {};
+
+TEST_P(EconomyUploadDraw, IsOneOfSixteenInEveryCase) {
+    const UploadDrawCase &c = GetParam();
+    Game.Fame = 100;
+    Hold(250, 0, 0, c.Minutes, false);
+    for (std::int32_t d : c.Draws) ForceDraws({d});
+    ForceDraws({123});
+    UploadWare();
+    EXPECT_EQ(Game.UploadPaid, c.Paid);
+    EXPECT_EQ(Random(1000), 123); // every forced draw was used
 }
+
+INSTANTIATE_TEST_SUITE_P(Economy, EconomyUploadDraw, testing::ValuesIn(UploadDrawCases), CaseName);
 
 TEST_F(EconomyTest, UnpaidUploadCanBeRepeated) {
     Game.Fame = 100;
@@ -655,10 +690,10 @@ TEST_F(EconomyTest, WholeGameToTheMaster) {
     for (std::int32_t d : StockDraws({2, 4, 1, 1, 1})) ForceDraws({d});
     for (const Step &step : Script) scripted::PressKey(step.Key);
     scripted::PressKeyAt(0x1C0D, 100000); // the ending's key, long after the story is typed
-    int code = RunGame();
+    const GameResult result = RunGame();
     scripted::SetKeyObserver(nullptr);
 
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(result.End, GameEnd::Master);
     EXPECT_EQ(NextStep, Script.size() + 1);
     const std::vector<Snapshot> expected{
         {500, 0, 1},     {550, 0, 2},     {350, 0, 3},     {1050, 30, 3},   {1750, 60, 3},   {2450, 90, 3},

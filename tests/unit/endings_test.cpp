@@ -110,29 +110,37 @@ TEST_F(EndingsTest, LamerIsEndedByTheKeyThatHurriedIt) {
     ExpectPicture(LamerPicture);
 }
 
-TEST_F(EndingsTest, CaughtTellsSurrenderOnlyWhenMoneyAndFameAreBothZero) {
-    struct Case {
-        std::int32_t Money;
-        std::int32_t Fame;
-        bool Surrender;
-    };
-    for (Case c : {Case{0, 0, true}, Case{5, 0, false}, Case{0, 5, false}, Case{5, 5, false}}) {
-        SCOPED_TRACE(testing::Message() << "money " << c.Money << ", fame " << c.Fame);
-        Restart();
-        Game.Money = c.Money;
-        Game.Fame = c.Fame;
-        // Without a key the first pause never ends.
-        EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
-        if (c.Surrender) {
-            EXPECT_EQ(BottomRows(), Rows({"", "", "", Surrender[0], Surrender[1], Surrender[2]}));
-            EXPECT_EQ(scripted::Now(), Chars(Surrender, 3));
-        } else {
-            EXPECT_EQ(BottomRows(), Rows({"", "", "", "", Capture[0], Capture[1]}));
-            EXPECT_EQ(scripted::Now(), Chars(Capture, 2));
-        }
-        ExpectPicture(CaughtPicture);
+struct SentenceCase {
+    const char *Name;
+    std::int32_t Money;
+    std::int32_t Fame;
+    bool Surrender;
+};
+
+class CaughtSentence : public EndingsTest, public testing::WithParamInterface<SentenceCase> {};
+
+TEST_P(CaughtSentence, IsTheSurrenderOnlyWhenMoneyAndFameAreBothZero) {
+    const SentenceCase &c = GetParam();
+    Game.Money = c.Money;
+    Game.Fame = c.Fame;
+    // Without a key the first pause never ends.
+    EXPECT_THROW(CaughtEnding(), scripted::ScriptEnded);
+    if (c.Surrender) {
+        EXPECT_EQ(BottomRows(), Rows({"", "", "", Surrender[0], Surrender[1], Surrender[2]}));
+        EXPECT_EQ(scripted::Now(), Chars(Surrender, 3));
+    } else {
+        EXPECT_EQ(BottomRows(), Rows({"", "", "", "", Capture[0], Capture[1]}));
+        EXPECT_EQ(scripted::Now(), Chars(Capture, 2));
     }
+    ExpectPicture(CaughtPicture);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, CaughtSentence,
+                         testing::Values(SentenceCase{"money 0, fame 0", 0, 0, true},
+                                         SentenceCase{"money 5, fame 0", 5, 0, false},
+                                         SentenceCase{"money 0, fame 5", 0, 5, false},
+                                         SentenceCase{"money 5, fame 5", 5, 5, false}),
+                         CaseName);
 
 TEST_F(EndingsTest, CaughtKeyInThePauseShowsTheRestAtOnceThenThePromptWaits) {
     Game.Money = 500;
@@ -204,42 +212,45 @@ TEST_F(EndingsTest, MasterKeyCutsTheTypedLineAndTheRestAppearsAtOnce) {
 // Each line as it starts to be typed: the lines before it whole and the blank rows between the
 // paragraphs where they stand at that moment. A key at tick t is seen right after the t-th
 // character was typed, so it stops the screen there.
-TEST_F(EndingsTest, StoryLinesAndTheirBlankRowsWhileTyped) {
-    struct Case {
-        const char *Line;
-        void (*Ending)();
-        std::int32_t Money;
-        std::uint64_t Tick;
-        std::vector<std::string> Rows;
-    };
-    const std::vector<Case> cases{
-        {"M1", MasterEnding, 500, 1, Rows({"", "", "", "", "", "I"})},
-        {"M2", MasterEnding, 500, Chars(MasterStory, 1) + 1, Rows({"", "", "", "", M1, "h"})},
-        {"M3", MasterEnding, 500, Chars(MasterStory, 2) + 1, Rows({"", "", "", M1, M2, "p"})},
-        {"V1", MasterEnding, 500, Chars(MasterStory, 3) + 1, Rows({"", M1, M2, M3, "", "v"})},
-        {"V2", MasterEnding, 500, Chars(MasterStory, 4) + 1, Rows({M1, M2, M3, "", V1, "v"})},
-        {"V3", MasterEnding, 500, Chars(MasterStory, 5) + 1, Rows({M2, M3, "", V1, V2, "v"})},
-        {"V4", MasterEnding, 500, Chars(MasterStory, 6) + 1, Rows({M3, "", V1, V2, V3, "v"})},
-        {"E1", MasterEnding, 500, Chars(MasterStory, 7) + 1, Rows({V1, V2, V3, V4, "", "E"})},
-        {"E2", MasterEnding, 500, Chars(MasterStory, 8) + 1, Rows({V2, V3, V4, "", E1, "s"})},
-        {"S2", CaughtEnding, 0, Chars(Surrender, 1) + 1, Rows({"", "", "", "", Surrender[0], "p"})},
-        {"S3", CaughtEnding, 0, Chars(Surrender, 2) + 1, Rows({"", "", "", Surrender[0], Surrender[1], "o"})},
-        {"C2", CaughtEnding, 500, Chars(Capture, 1) + 1, Rows({"", "", "", "", Capture[0], "v"})},
-        {"chat 4", LamerEnding, 500, Chars(Chat, 3) + 1, Rows({"", "", Chat[0], Chat[1], Chat[2], "("})},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Line);
-        Restart();
-        Game.Money = c.Money;
-        scripted::PressKeyAt(KeySpace, c.Tick);
-        try {
-            c.Ending();
-        } catch (const scripted::ScriptEnded &) {
-            // the prompt of a story that discards the key waits for another
-        }
-        ASSERT_FALSE(KeyScreens.empty());
-        EXPECT_EQ(BottomOf(KeyScreens.front()), c.Rows);
+struct StoryCase {
+    const char *Name; // the line that is about to be typed
+    void (*Ending)();
+    std::int32_t Money;
+    std::uint64_t Tick;
+    std::vector<std::string> Rows;
+};
+
+const std::vector<StoryCase> StoryCases{
+    {"M1", MasterEnding, 500, 1, Rows({"", "", "", "", "", "I"})},
+    {"M2", MasterEnding, 500, Chars(MasterStory, 1) + 1, Rows({"", "", "", "", M1, "h"})},
+    {"M3", MasterEnding, 500, Chars(MasterStory, 2) + 1, Rows({"", "", "", M1, M2, "p"})},
+    {"V1", MasterEnding, 500, Chars(MasterStory, 3) + 1, Rows({"", M1, M2, M3, "", "v"})},
+    {"V2", MasterEnding, 500, Chars(MasterStory, 4) + 1, Rows({M1, M2, M3, "", V1, "v"})},
+    {"V3", MasterEnding, 500, Chars(MasterStory, 5) + 1, Rows({M2, M3, "", V1, V2, "v"})},
+    {"V4", MasterEnding, 500, Chars(MasterStory, 6) + 1, Rows({M3, "", V1, V2, V3, "v"})},
+    {"E1", MasterEnding, 500, Chars(MasterStory, 7) + 1, Rows({V1, V2, V3, V4, "", "E"})},
+    {"E2", MasterEnding, 500, Chars(MasterStory, 8) + 1, Rows({V2, V3, V4, "", E1, "s"})},
+    {"S2", CaughtEnding, 0, Chars(Surrender, 1) + 1, Rows({"", "", "", "", Surrender[0], "p"})},
+    {"S3", CaughtEnding, 0, Chars(Surrender, 2) + 1, Rows({"", "", "", Surrender[0], Surrender[1], "o"})},
+    {"C2", CaughtEnding, 500, Chars(Capture, 1) + 1, Rows({"", "", "", "", Capture[0], "v"})},
+    {"chat 4", LamerEnding, 500, Chars(Chat, 3) + 1, Rows({"", "", Chat[0], Chat[1], Chat[2], "("})},
+};
+
+class StoryLine : public EndingsTest, public testing::WithParamInterface<StoryCase> {};
+
+TEST_P(StoryLine, AndTheBlankRowsStandWhereTheyAreWhenItIsTyped) {
+    const StoryCase &c = GetParam();
+    Game.Money = c.Money;
+    scripted::PressKeyAt(KeySpace, c.Tick);
+    try {
+        c.Ending();
+    } catch (const scripted::ScriptEnded &) {
+        // the prompt of a story that discards the key waits for another
     }
+    ASSERT_FALSE(KeyScreens.empty());
+    EXPECT_EQ(BottomOf(KeyScreens.front()), c.Rows);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, StoryLine, testing::ValuesIn(StoryCases), CaseName);
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "game/commands.h"
 #include "game/lifecycle.h"
+#include "game/rules.h"
 #include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/pictures.h"
@@ -73,7 +74,7 @@ TEST_F(LifecycleTest, StartUpLinesThenTheTitleWaitsForAKey) {
     scripted::PressKey(KeyEsc); // title
     scripted::PressKey(KeyEsc); // play
     EndingKeys();
-    EXPECT_EQ(RunGame(), 0);
+    RunGame();
 
     // The bullet is code page 437's small square, byte 0xFE, on the terminal as in the game.
     const std::vector<std::string> lines = {"", Banner, "\xFE General initialization..",
@@ -110,8 +111,13 @@ TEST_F(LifecycleTest, EscAtOnceGivesTheLamerEndingAndTheStartingScores) {
     scripted::PressKey(KeyEsc);
     scripted::PressKey(KeyEsc);
     EndingKeys();
-    EXPECT_EQ(RunGame(), 0);
+    const GameResult result = RunGame();
     EXPECT_EQ(EndingShown(), LamerLast);
+    EXPECT_EQ(result.Money, 500);
+    EXPECT_EQ(result.Fame, 0);
+    EXPECT_EQ(result.Skill, 1);
+    EXPECT_EQ(result.Grade, 0.0);
+    EXPECT_EQ(result.End, GameEnd::Quit);
 
     ExpectScoreRow(0, 13, Banner);
     ExpectScoreRow(2, 26, "Rahhaa...........: 500 markkaa");
@@ -163,76 +169,86 @@ TEST_F(LifecycleTest, KeysLeftWhenPlayEndsAreDiscardedBeforeTheEnding) {
               Cp("(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp));
 }
 
-TEST_F(LifecycleTest, EndingIsChosenByPoliceThenSkill) {
-    struct Case {
-        const char *Name;
-        void (*Setup)();
-        std::uint64_t EscAt; // 0: no Esc needed
-        const std::string *Shown;
-    };
-    const Case cases[] = {
-        {"lamer", [] {}, 1, &LamerLast},
-        {"master", [] { Game.Skill = 10; }, 1, &MasterPrompt},
-        {"caught at the top level",
-         [] {
-             Game.Skill = 10;
-             Game.PoliceDistance = 1;
-         },
-         201, &CaughtPrompt},
-        {"surrender",
-         [] {
-             Game.Money = 0;
-             Game.Skill = 10;
-         },
-         0, &CaughtPrompt},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        AtTitle = c.Setup;
-        scripted::PressKey(KeyEsc);
-        if (c.EscAt != 0) scripted::PressKeyAt(KeyEsc, c.EscAt);
-        EndingKeys();
-        EXPECT_EQ(RunGame(), 0);
-        EXPECT_EQ(EndingShown(), *c.Shown);
-    }
+struct EndingCase {
+    const char *Name;
+    void (*Setup)();
+    std::uint64_t EscAt; // 0: no Esc needed
+    const std::string *Shown;
+    GameEnd End; // as the game hands it back
+};
+
+const EndingCase EndingCases[] = {
+    {"lamer", [] {}, 1, &LamerLast, GameEnd::Quit},
+    {"master", [] { Game.Skill = 10; }, 1, &MasterPrompt, GameEnd::Master},
+    {"caught at the top level",
+     [] {
+         Game.Skill = 10;
+         Game.PoliceDistance = 1;
+     },
+     201, &CaughtPrompt, GameEnd::Caught},
+    {"surrender",
+     [] {
+         Game.Money = 0;
+         Game.Skill = 10;
+     },
+     0, &CaughtPrompt, GameEnd::Surrendered},
+};
+
+class LifecycleEnding : public LifecycleTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(LifecycleEnding, IsChosenByPoliceThenSkill) {
+    const EndingCase &c = GetParam();
+    AtTitle = c.Setup;
+    scripted::PressKey(KeyEsc);
+    if (c.EscAt != 0) scripted::PressKeyAt(KeyEsc, c.EscAt);
+    EndingKeys();
+    EXPECT_EQ(RunGame().End, c.End);
+    EXPECT_EQ(EndingShown(), *c.Shown);
 }
 
-TEST_F(LifecycleTest, GradeOnTheScoreScreen) {
-    struct Case {
-        std::int32_t Fame, Money, Skill;
-        int MoneyCol;
-        std::string MoneyRow;
-        int FameCol;
-        std::string FameRow;
-        std::string GradeRow;
+INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleEnding, testing::ValuesIn(EndingCases), CaseName);
+
+struct GradeCase {
+    const char *Name;
+    std::int32_t Fame, Money, Skill;
+    int MoneyCol;
+    std::string MoneyRow;
+    int FameCol;
+    std::string FameRow;
+    std::string GradeRow;
+};
+
+constexpr std::string_view Fame10 = "Kunnia & maine...: 10 pistettä"_cp;
+constexpr std::string_view Fame13 = "Kunnia & maine...: 13 pistettä"_cp;
+const std::vector<GradeCase> GradeCases{
+    {"fame 10, money 100, skill 1", 10, 100, 1, 26, "Rahhaa...........: 100 markkaa", 26, Cp(Fame10),
+     "Yleinen arvosana : 54.3"},
+    // 13 / 2 keeps its half: 0.3530865, where a whole-number division would show 0.3.
+    {"fame 13, money 1, skill 2", 13, 1, 2, 27, "Rahhaa...........: 1 markkaa", 26, Cp(Fame13),
+     "Yleinen arvosana :  0.4"},
+};
+
+class LifecycleGrade : public LifecycleTest, public testing::WithParamInterface<GradeCase> {};
+
+TEST_P(LifecycleGrade, StandsOnTheScoreScreen) {
+    // The title's hook is a plain function: it finds the case here.
+    static const GradeCase *current;
+    current = &GetParam();
+    AtTitle = [] {
+        Game.Fame = current->Fame;
+        Game.Money = current->Money;
+        Game.Skill = current->Skill;
     };
-    constexpr std::string_view fame10 = "Kunnia & maine...: 10 pistettä"_cp;
-    constexpr std::string_view fame13 = "Kunnia & maine...: 13 pistettä"_cp;
-    const std::vector<Case> cases{
-        {10, 100, 1, 26, "Rahhaa...........: 100 markkaa", 26, Cp(fame10), "Yleinen arvosana : 54.3"},
-        // 13 / 2 keeps its half: 0.3530865, where a whole-number division would show 0.3.
-        {13, 1, 2, 27, "Rahhaa...........: 1 markkaa", 26, Cp(fame13), "Yleinen arvosana :  0.4"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.Fame << " x " << c.Money << " / " << c.Skill);
-        SetUp();
-        static const Case *current;
-        current = &c;
-        AtTitle = [] {
-            Game.Fame = current->Fame;
-            Game.Money = current->Money;
-            Game.Skill = current->Skill;
-        };
-        scripted::PressKey(KeyEsc);
-        scripted::PressKey(KeyEsc);
-        EndingKeys();
-        RunGame();
-        ExpectScoreRow(2, c.MoneyCol, c.MoneyRow);
-        ExpectScoreRow(3, c.FameCol, c.FameRow);
-        ExpectScoreRow(5, 30, c.GradeRow);
-    }
+    scripted::PressKey(KeyEsc);
+    scripted::PressKey(KeyEsc);
+    EndingKeys();
+    RunGame();
+    ExpectScoreRow(2, current->MoneyCol, current->MoneyRow);
+    ExpectScoreRow(3, current->FameCol, current->FameRow);
+    ExpectScoreRow(5, 30, current->GradeRow);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleGrade, testing::ValuesIn(GradeCases), CaseName);
 
 TEST_F(LifecycleTest, LargeFameTimesMoneyDoesNotOverflow) {
     AtTitle = [] {

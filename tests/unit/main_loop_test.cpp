@@ -87,85 +87,88 @@ struct KeyCase {
     bool WareAfter;
 };
 
-TEST_F(MainLoopTest, KeyTable) {
-    const std::string hint = Cp("oKay mIeS! tÄssäPä viNkkIsI..."_cp);
-    const std::string far = Cp("Polliisit ei ole lainkaan jäljilläsi."_cp);
-    const std::string warm = "Polttaa... ei pahasti.";
-    const std::string close = Cp("Lähellä ovat, muuta jos pystyt!"_cp);
-    const std::string door = "APUAAAA! Ne on jo melkein ovella!";
-    const std::string last = Cp("Yksikin VIRHE niin käy huonosti!"_cp);
-    const std::string moved = "Muutit uuteen majapaikkaan ja karistit polliisit";
-    const std::string price = Cp("Täydellisesti kintereiltäsi... hintana 2000 mk."_cp);
-    // clang-format off
-    const std::vector<KeyCase> cases = {
-        //                              key     money fame police ware bugs  messages  money fame police ware
-        {"1 with a ware",               Key1,   500, 0, 3000, true, 0, {"Sinulla on jo Warea!"}, 500, 0, 3000, true},
-        {"2 without a ware",            Key2,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
-        {"3 without a ware",            Key3,   500, 0, 3000, false, 5, {}, 500, 0, 3000, false},
-        {"3 with no bugs",              Key3,   500, 0, 3000, true, 0, {}, 500, 0, 3000, true},
-        {"4 without a ware",            Key4,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
-        {"5 without a ware",            Key5,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
-        {"6 without a ware",            Key6,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
-        {"6 dumps the ware",            Key6,   500, 0, 3000, true, 0,
-         {"Dumppasit warezin. 150 markan tappio."}, 500, 0, 3000, false},
-        {"7 with a ware",               Key7,   500, 10, 3000, true, 0, {}, 500, 10, 3000, true},
-        {"7 without fame",              Key7,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
-        {"7 sells the fame",            Key7,   500, 10, 3000, false, 0,
-         {"Myit fAMEsi ja sait 30 markkaa."}, 530, 0, 3000, false},
-        {"7 sale stops at the top",     Key7,   500, 1000000000, 3000, false, 0,
-         {"Myit fAMEsi ja sait 2147483647 markkaa."}, 2147483647, 0, 3000, false},
-        {"8 with 599",                  Key8,   599, 0, 3000, false, 0,
-         {"Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!"}, 599, 0, 3000, false},
-        {"8 far away",                  Key8,   1000, 0, 3000, false, 0, {hint, far}, 400, 0, 3000, false},
-        {"8 at 301",                    Key8,   1000, 0, 301, false, 0, {hint, far}, 400, 0, 301, false},
-        {"8 at 300",                    Key8,   1000, 0, 300, false, 0, {hint, warm}, 400, 0, 300, false},
-        {"8 at 151",                    Key8,   1000, 0, 151, false, 0, {hint, warm}, 400, 0, 151, false},
-        {"8 at 150",                    Key8,   1000, 0, 150, false, 0, {hint, close}, 400, 0, 150, false},
-        {"8 at 101",                    Key8,   1000, 0, 101, false, 0, {hint, close}, 400, 0, 101, false},
-        {"8 at 100",                    Key8,   1000, 0, 100, false, 0, {hint, door}, 400, 0, 100, false},
-        {"8 at 51",                     Key8,   1000, 0, 51, false, 0, {hint, door}, 400, 0, 51, false},
-        {"8 at 50",                     Key8,   1000, 0, 50, false, 0, {hint, last}, 400, 0, 50, false},
-        {"8 at 1",                      Key8,   1000, 0, 1, false, 0, {hint, last}, 400, 0, 1, false},
-        {"9 with 1999",                 Key9,   1999, 0, 40, false, 0,
-         {"Sinulla ei ole tarpeeksi rahaa muuttoon!"}, 1999, 0, 40, false},
-        {"9 with 2000",                 Key9,   2000, 5, 40, false, 0, {moved, price}, 0, 5, 3000, false},
-        {"9 lowers a far distance",     Key9,   5000, 0, 5000, true, 0, {moved, price}, 3000, 0, 3000, true},
-        {"letter a",                    0x611E, 1000, 0, 3000, false, 0,
-         {"Tuntematon avain 0x611E. Win95 virhe 089!"}, 1000, 0, 3000, false},
-        {"keypad 1",                    0x314F, 1000, 0, 3000, false, 0,
-         {"Tuntematon avain 0x314F. Win95 virhe 089!"}, 1000, 0, 3000, false},
-        {"keypad 8",                    0x3848, 1000, 0, 3000, false, 0,
-         {"Tuntematon avain 0x3848. Win95 virhe 089!"}, 1000, 0, 3000, false},
-        {"keypad 6 with a ware",        0x364D, 1000, 0, 3000, true, 0,
-         {"Tuntematon avain 0x364D. Win95 virhe 089!"}, 1000, 0, 3000, true},
-    };
-    // clang-format on
-    for (const KeyCase &c : cases) {
-        SCOPED_TRACE(c.Name);
-        SetUp();
-        Game.Money = c.Money;
-        Game.Fame = c.Fame;
-        Game.PoliceDistance = c.Police;
-        Game.Bugs = c.Bugs;
-        if (c.Ware) HoldWare();
-        const Snapshot s = AfterKey(c.Key);
-        EXPECT_EQ(s.Last, c.Key);
-        ExpectBottom(s, c.Messages);
-        EXPECT_EQ(s.State.Money, c.MoneyAfter);
-        EXPECT_EQ(s.State.Fame, c.FameAfter);
-        EXPECT_EQ(s.State.PoliceDistance, c.PoliceAfter);
-        EXPECT_EQ(s.State.HaveWare, c.WareAfter);
-        EXPECT_EQ(s.State.Bugs, c.Bugs);
-        EXPECT_FALSE(s.State.GameOver);
-        // Redrawn whatever the key did, and showing the values the command left.
-        EXPECT_TRUE(Redrawn(s.Screen));
-        EXPECT_EQ(RowOf(s, 2), "  fAME....: " + std::to_string(c.FameAfter) + " pojoa");
-        EXPECT_EQ(RowOf(s, 4), "  MoN3Y...: " + std::to_string(c.MoneyAfter) + " markkaa");
-        EXPECT_EQ(RowOf(s, 10), Cp("Päävalikko - Mitä teet nyt?"_cp));
-        EXPECT_EQ(RowOf(s, 11),
-                  Cp(c.WareAfter ? "[ 2 ] ∙∙∙ Kräkkää ohjelma"_cp : "[ 1 ] ∙∙∙ Supplaa ohjelma"_cp));
-    }
+const std::string HintLine = Cp("oKay mIeS! tÄssäPä viNkkIsI..."_cp);
+const std::string FarLine = Cp("Polliisit ei ole lainkaan jäljilläsi."_cp);
+const std::string WarmLine = "Polttaa... ei pahasti.";
+const std::string CloseLine = Cp("Lähellä ovat, muuta jos pystyt!"_cp);
+const std::string DoorLine = "APUAAAA! Ne on jo melkein ovella!";
+const std::string LastLine = Cp("Yksikin VIRHE niin käy huonosti!"_cp);
+const std::string MovedLine = "Muutit uuteen majapaikkaan ja karistit polliisit";
+const std::string PriceLine = Cp("Täydellisesti kintereiltäsi... hintana 2000 mk."_cp);
+
+// clang-format off
+const std::vector<KeyCase> KeyCases = {
+    //                              key     money fame police ware bugs  messages  money fame police ware
+    {"1 with a ware",               Key1,   500, 0, 3000, true, 0, {"Sinulla on jo Warea!"}, 500, 0, 3000, true},
+    {"2 without a ware",            Key2,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
+    {"3 without a ware",            Key3,   500, 0, 3000, false, 5, {}, 500, 0, 3000, false},
+    {"3 with no bugs",              Key3,   500, 0, 3000, true, 0, {}, 500, 0, 3000, true},
+    {"4 without a ware",            Key4,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
+    {"5 without a ware",            Key5,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
+    {"6 without a ware",            Key6,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
+    {"6 dumps the ware",            Key6,   500, 0, 3000, true, 0,
+     {"Dumppasit warezin. 150 markan tappio."}, 500, 0, 3000, false},
+    {"7 with a ware",               Key7,   500, 10, 3000, true, 0, {}, 500, 10, 3000, true},
+    {"7 without fame",              Key7,   500, 0, 3000, false, 0, {}, 500, 0, 3000, false},
+    {"7 sells the fame",            Key7,   500, 10, 3000, false, 0,
+     {"Myit fAMEsi ja sait 30 markkaa."}, 530, 0, 3000, false},
+    {"7 sale stops at the top",     Key7,   500, 1000000000, 3000, false, 0,
+     {"Myit fAMEsi ja sait 2147483647 markkaa."}, 2147483647, 0, 3000, false},
+    {"8 with 599",                  Key8,   599, 0, 3000, false, 0,
+     {"Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!"}, 599, 0, 3000, false},
+    {"8 far away",                  Key8,   1000, 0, 3000, false, 0, {HintLine, FarLine}, 400, 0, 3000, false},
+    {"8 at 301",                    Key8,   1000, 0, 301, false, 0, {HintLine, FarLine}, 400, 0, 301, false},
+    {"8 at 300",                    Key8,   1000, 0, 300, false, 0, {HintLine, WarmLine}, 400, 0, 300, false},
+    {"8 at 151",                    Key8,   1000, 0, 151, false, 0, {HintLine, WarmLine}, 400, 0, 151, false},
+    {"8 at 150",                    Key8,   1000, 0, 150, false, 0, {HintLine, CloseLine}, 400, 0, 150, false},
+    {"8 at 101",                    Key8,   1000, 0, 101, false, 0, {HintLine, CloseLine}, 400, 0, 101, false},
+    {"8 at 100",                    Key8,   1000, 0, 100, false, 0, {HintLine, DoorLine}, 400, 0, 100, false},
+    {"8 at 51",                     Key8,   1000, 0, 51, false, 0, {HintLine, DoorLine}, 400, 0, 51, false},
+    {"8 at 50",                     Key8,   1000, 0, 50, false, 0, {HintLine, LastLine}, 400, 0, 50, false},
+    {"8 at 1",                      Key8,   1000, 0, 1, false, 0, {HintLine, LastLine}, 400, 0, 1, false},
+    {"9 with 1999",                 Key9,   1999, 0, 40, false, 0,
+     {"Sinulla ei ole tarpeeksi rahaa muuttoon!"}, 1999, 0, 40, false},
+    {"9 with 2000",                 Key9,   2000, 5, 40, false, 0, {MovedLine, PriceLine}, 0, 5, 3000, false},
+    {"9 lowers a far distance",     Key9,   5000, 0, 5000, true, 0, {MovedLine, PriceLine}, 3000, 0, 3000, true},
+    {"letter a",                    0x611E, 1000, 0, 3000, false, 0,
+     {"Tuntematon avain 0x611E. Win95 virhe 089!"}, 1000, 0, 3000, false},
+    {"keypad 1",                    0x314F, 1000, 0, 3000, false, 0,
+     {"Tuntematon avain 0x314F. Win95 virhe 089!"}, 1000, 0, 3000, false},
+    {"keypad 8",                    0x3848, 1000, 0, 3000, false, 0,
+     {"Tuntematon avain 0x3848. Win95 virhe 089!"}, 1000, 0, 3000, false},
+    {"keypad 6 with a ware",        0x364D, 1000, 0, 3000, true, 0,
+     {"Tuntematon avain 0x364D. Win95 virhe 089!"}, 1000, 0, 3000, true},
+};
+// clang-format on
+
+class MainLoopKey : public MainLoopTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MainLoopKey, IsAnsweredAsTheTableSays) {
+    const KeyCase &c = GetParam();
+    Game.Money = c.Money;
+    Game.Fame = c.Fame;
+    Game.PoliceDistance = c.Police;
+    Game.Bugs = c.Bugs;
+    if (c.Ware) HoldWare();
+    const Snapshot s = AfterKey(c.Key);
+    EXPECT_EQ(s.Last, c.Key);
+    ExpectBottom(s, c.Messages);
+    EXPECT_EQ(s.State.Money, c.MoneyAfter);
+    EXPECT_EQ(s.State.Fame, c.FameAfter);
+    EXPECT_EQ(s.State.PoliceDistance, c.PoliceAfter);
+    EXPECT_EQ(s.State.HaveWare, c.WareAfter);
+    EXPECT_EQ(s.State.Bugs, c.Bugs);
+    EXPECT_FALSE(s.State.GameOver);
+    // Redrawn whatever the key did, and showing the values the command left.
+    EXPECT_TRUE(Redrawn(s.Screen));
+    EXPECT_EQ(RowOf(s, 2), "  fAME....: " + std::to_string(c.FameAfter) + " pojoa");
+    EXPECT_EQ(RowOf(s, 4), "  MoN3Y...: " + std::to_string(c.MoneyAfter) + " markkaa");
+    EXPECT_EQ(RowOf(s, 10), Cp("Päävalikko - Mitä teet nyt?"_cp));
+    EXPECT_EQ(RowOf(s, 11),
+              Cp(c.WareAfter ? "[ 2 ] ∙∙∙ Kräkkää ohjelma"_cp : "[ 1 ] ∙∙∙ Supplaa ohjelma"_cp));
 }
+
+INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopKey, testing::ValuesIn(KeyCases), CaseName);
 
 TEST_F(MainLoopTest, KeysTwoToFiveRunTheirCommandsWhenAWareIsHeld) {
     // Each command's first refusal is enough to show that it ran.
@@ -222,36 +225,35 @@ TEST_F(MainLoopTest, EscEndsThePassAfterTheRedraw) {
     EXPECT_EQ(Game.Money, 500);
 }
 
-TEST_F(MainLoopTest, PressureStepAfterMoreThanTwoHundredTicks) {
-    struct Case {
-        std::uint64_t EscAt;
-        std::int32_t Police;
-        std::int32_t TicksLeft;
-    };
-    for (Case c : {Case{0, 3000, 0}, Case{200, 3000, 200}, Case{201, 2999, 0}, Case{401, 2999, 200},
-                   Case{402, 2998, 0}, Case{2010, 2990, 0}}) {
-        SCOPED_TRACE(c.EscAt);
-        SetUp();
-        scripted::PressKeyAt(KeyEsc, c.EscAt);
-        MainLoop();
-        EXPECT_EQ(Game.PoliceDistance, c.Police);
-        EXPECT_EQ(TickCount, c.TicksLeft);
-        EXPECT_EQ(scripted::Now(), c.EscAt);
-    }
-    // Without any ticks, a count already at 201 brings one step and starts again from 0.
-    SetUp();
-    TickCount = 201;
-    scripted::PressKey(KeyEsc);
+struct PressureCase {
+    const char *Name;
+    std::int32_t CountBefore; // TickCount when the loop starts
+    std::uint64_t EscAt;
+    std::int32_t Police;
+    std::int32_t TicksLeft;
+};
+
+// Without any ticks, a count already at 201 brings one step and starts again from 0.
+const std::vector<PressureCase> PressureCases{
+    {"Esc at once", 0, 0, 3000, 0},         {"Esc at tick 200", 0, 200, 3000, 200},
+    {"Esc at tick 201", 0, 201, 2999, 0},   {"Esc at tick 401", 0, 401, 2999, 200},
+    {"Esc at tick 402", 0, 402, 2998, 0},   {"Esc at tick 2010", 0, 2010, 2990, 0},
+    {"count already 201", 201, 0, 2999, 0}, {"count already 200", 200, 0, 3000, 200},
+};
+
+class MainLoopPressure : public MainLoopTest, public testing::WithParamInterface<PressureCase> {};
+
+TEST_P(MainLoopPressure, StepsAfterMoreThanTwoHundredTicks) {
+    const PressureCase &c = GetParam();
+    TickCount = c.CountBefore;
+    scripted::PressKeyAt(KeyEsc, c.EscAt);
     MainLoop();
-    EXPECT_EQ(Game.PoliceDistance, 2999);
-    EXPECT_EQ(TickCount, 0);
-    SetUp();
-    TickCount = 200;
-    scripted::PressKey(KeyEsc);
-    MainLoop();
-    EXPECT_EQ(Game.PoliceDistance, 3000);
-    EXPECT_EQ(TickCount, 200);
+    EXPECT_EQ(Game.PoliceDistance, c.Police);
+    EXPECT_EQ(TickCount, c.TicksLeft);
+    EXPECT_EQ(scripted::Now(), c.EscAt);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopPressure, testing::ValuesIn(PressureCases), CaseName);
 
 TEST_F(MainLoopTest, NoMoneyAndNoFameEndsTheGameWithoutAKey) {
     Game.Money = 0;
@@ -265,17 +267,25 @@ TEST_F(MainLoopTest, NoMoneyAndNoFameEndsTheGameWithoutAKey) {
     EXPECT_FALSE(Redrawn(ScreenBuffer));
 }
 
-TEST_F(MainLoopTest, EitherMoneyOrFameKeepsThePlayerGoing) {
-    for (auto [money, fame] : {std::pair{0, 5}, std::pair{5, 0}}) {
-        SetUp();
-        Game.Money = money;
-        Game.Fame = fame;
-        scripted::PressKeyAt(KeyEsc, 100);
-        MainLoop();
-        EXPECT_EQ(scripted::Now(), 100u); // ended by the Esc, not before
-        EXPECT_EQ(Game.PoliceDistance, 3000);
-    }
+struct GoingOnCase {
+    const char *Name;
+    std::int32_t Money, Fame;
+};
+
+class MainLoopGoingOn : public MainLoopTest, public testing::WithParamInterface<GoingOnCase> {};
+
+TEST_P(MainLoopGoingOn, EitherMoneyOrFameKeepsThePlayerGoing) {
+    Game.Money = GetParam().Money;
+    Game.Fame = GetParam().Fame;
+    scripted::PressKeyAt(KeyEsc, 100);
+    MainLoop();
+    EXPECT_EQ(scripted::Now(), 100u); // ended by the Esc, not before
+    EXPECT_EQ(Game.PoliceDistance, 3000);
 }
+
+INSTANTIATE_TEST_SUITE_P(MainLoop, MainLoopGoingOn,
+                         testing::Values(GoingOnCase{"fame alone", 0, 5}, GoingOnCase{"money alone", 5, 0}),
+                         CaseName);
 
 TEST_F(MainLoopTest, HintForTheLastMoneyEndsTheGameInTheSamePass) {
     Game.Money = 600;

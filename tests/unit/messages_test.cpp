@@ -193,22 +193,25 @@ TEST_F(TypeLineTest, TypesOneCharacterPerTickInTheRowColour) {
     for (int col = 0; col < 80; ++col) ASSERT_EQ(AttrAt(col, 24), 5);
 }
 
-TEST_F(TypeLineTest, KeyCutsTheLineAfterTheCharacterAtWhichItIsSeen) {
+class TypeLineKey : public TypeLineTest, public testing::WithParamInterface<std::uint64_t> {};
+
+// A key arriving while character k waits for its tick leaves exactly k characters.
+TEST_P(TypeLineKey, CutsTheLineAfterTheCharacterAtWhichItIsSeen) {
     const std::string text = "ABCDEFGHIJ";
-    // A key arriving while character k waits for its tick leaves exactly k characters.
-    for (std::uint64_t k : {1u, 3u, 5u, 9u, 10u}) {
-        SCOPED_TRACE(k);
-        scripted::Reset();
-        InstallTickHandler();
-        FillRect(0, 19, 79, 24, ' ', 0x07);
-        scripted::PressKeyAt(KeyA, k);
-        TypeLine(text);
-        EXPECT_EQ(RowTrimmed(24), text.substr(0, k));
-        EXPECT_EQ(scripted::Now(), k);
-        EXPECT_TRUE(KeyWaiting()); // the key is left for the caller
-        EXPECT_EQ(ReadKeyWord(), KeyA);
-    }
+    const std::uint64_t k = GetParam();
+    FillRect(0, 19, 79, 24, ' ', 0x07);
+    scripted::PressKeyAt(KeyA, k);
+    TypeLine(text);
+    EXPECT_EQ(RowTrimmed(24), text.substr(0, k));
+    EXPECT_EQ(scripted::Now(), k);
+    EXPECT_TRUE(KeyWaiting()); // the key is left for the caller
+    EXPECT_EQ(ReadKeyWord(), KeyA);
 }
+
+INSTANTIATE_TEST_SUITE_P(Messages, TypeLineKey, testing::Values(1u, 3u, 5u, 9u, 10u),
+                         [](const testing::TestParamInfo<std::uint64_t> &p) {
+                             return "AtCharacter" + std::to_string(p.param);
+                         });
 
 TEST_F(TypeLineTest, WaitingKeyWritesTheLineAtOnce) {
     scripted::PressKey(KeyA);

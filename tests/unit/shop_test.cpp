@@ -1,4 +1,5 @@
 // The shop: ware titles, the stock and its price levels, and the visit with its chattering seller.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,8 @@ bool Watchdog(std::uint16_t &, std::uint64_t &) {
 std::string Said(std::string_view text) { return std::string("Myyjä: "_cp) + std::string(text); }
 
 std::string Quote(int number) { return Said(SellerQuotes[static_cast<std::size_t>(number - 1)]); }
+constexpr std::string_view Quote5 = "Meillä Saat Myös Multimedian."_cp;
+constexpr std::string_view Quote10 = "Tämäkin Peli Maksaa Vain 699 Markkaa."_cp;
 std::string Opening() { return Said("Ja Mitähän Saisi Olla?"_cp); }
 std::string Pardon() { return Said("Anteeksi Mitä Sanoitte Herra?"_cp); }
 std::string NoMoney() { return Said("EiHän SullA ooo RhnAAA! pprrrkle!"_cp); }
@@ -70,9 +73,8 @@ void SetOrdinaryStock() {
 
 class ShopTest : public GameTest {
   protected:
-    void SetUp() override { Restart(); }
     // A fresh program and platform (a platform reset also forgets the observer and the source).
-    void Restart() {
+    void SetUp() override {
         GameTest::SetUp();
         SetStartValues();
         SetOrdinaryStock();
@@ -88,98 +90,81 @@ class ShopTest : public GameTest {
 
 // ---- word tables and titles -------------------------------------------------------------------
 
-TEST_F(ShopTest, WordTablesHoldTheTitlePieces) {
-    const std::array<std::pair<std::string_view, std::string_view>, 22> pairs{{
-        {"Curse Of", "Quake"},
-        {"Realistic", "DOOM"},
-        {"Legends Of", "Tomb"},
-        {"Scary", "Manic"},
-        {"Tombs", "Miner"},
-        {"Raiders of", "Raider"},
-        {"Horrors of", "Prince"},
-        {"Realms of", "Earth"},
-        {"Magical Mysteries of", "Gnome"},
-        {"Crazy", "Legend"},
-        {"Tremendous", "Lizard"},
-        {"Return of", "Robot"},
-        {"Revenge of", "Elf"},
-        {"Mega", "Cyberhero"},
-        {"Illusions", "Inva"},
-        {"Cyber", "El Lobo"},
-        {"Incredible", "DR.X"},
-        {"Dark", "Mutants"},
-        {"Happy Adventures of", "Eden"},
-        {"Sick", "Gay"},
-        {"Paranormal", "Monster"},
-        {"Creepy", "Hero"},
-    }};
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-        EXPECT_EQ(WareWordsA[i], pairs[i].first) << "A word " << i + 1;
-        EXPECT_EQ(WareWordsB[i], pairs[i].second) << "B word " << i + 1;
+static_assert(WareWordsA.size() == 22 && WareWordsB.size() == 22 && RomanNumerals.size() == 10);
+
+TEST_F(ShopTest, WordTablesHoldTheTitlesWords) {
+    // A few entries, each B word beside the A word of the same index.
+    struct Pair {
+        std::size_t Index; // from 1
+        std::string_view A, B;
+    };
+    for (const Pair &p : {Pair{1, "Curse Of", "Quake"}, Pair{6, "Raiders of", "Raider"},
+                          Pair{9, "Magical Mysteries of", "Gnome"}, Pair{14, "Mega", "Cyberhero"},
+                          Pair{16, "Cyber", "El Lobo"}, Pair{22, "Creepy", "Hero"}}) {
+        EXPECT_EQ(WareWordsA[p.Index - 1], p.A) << "A word " << p.Index;
+        EXPECT_EQ(WareWordsB[p.Index - 1], p.B) << "B word " << p.Index;
     }
-    const std::array<std::string_view, 10> numerals{"I",  "II",  "III",  "IV", "V",
-                                                    "VI", "VII", "VIII", "IX", "X"};
-    for (std::size_t i = 0; i < numerals.size(); ++i) EXPECT_EQ(RomanNumerals[i], numerals[i]);
+    EXPECT_EQ(RomanNumerals[0], "I");
+    EXPECT_EQ(RomanNumerals[3], "IV");
+    EXPECT_EQ(RomanNumerals[7], "VIII");
+    EXPECT_EQ(RomanNumerals[9], "X");
+
+    // Every entry is stored without a space at either end and within its capacity; the longest
+    // A word fills its 20 characters, the longest B word is "Cyberhero" with 9. No word repeats,
+    // so that two neighbouring A words always differ.
+    auto check = [](const auto &table, std::size_t capacity, std::size_t longest, const char *name) {
+        std::size_t most = 0;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const std::string_view w = table[i];
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(i + 1) + ": \"" + std::string(w) + "\"");
+            ASSERT_FALSE(w.empty());
+            EXPECT_NE(w.front(), ' ');
+            EXPECT_NE(w.back(), ' ');
+            EXPECT_LE(w.size(), capacity);
+            most = std::max(most, w.size());
+            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(w, table[j]) << "the same as entry " << j + 1;
+        }
+        EXPECT_EQ(most, longest) << name;
+    };
+    check(WareWordsA, 20, 20, "A word");
+    check(WareWordsB, 10, 9, "B word");
+    check(RomanNumerals, 4, 4, "numeral");
 }
 
-TEST_F(ShopTest, SellerQuotesAreTheTwentyOneLines) {
-    const std::array<std::string_view, 21> quotes{
-        "Hyvää Päivää Ja Mitähän Saisi Olla?"_cp,
-        "PC on ainoa kone."_cp,
-        "Mikä On Amiga?"_cp,
-        "DOS?"_cp,
-        "Meillä Saat Myös Multimedian."_cp,
-        "Tässä Olisi Aivan Mainioita LaatuTuotteita..."_cp,
-        "Nämä Meidän Hinnat Ne Vasta Halpoja Ovatkin!"_cp,
-        "Minäkin Ostan Aina Vain Täältä VivuDiriltä!"_cp,
-        "Kaunis On Ilma Tosiaan."_cp,
-        "Tämäkin Peli Maksaa Vain 699 Markkaa."_cp,
-        "Halvemmalla Et Saa Mistään."_cp,
-        "Kyllä Nämä Toimivat Windows 95-käyttämöliittymässä."_cp,
-        "Ei Näiden Kanssa Ongelmia Ole Juurikaan Ollut."_cp,
-        "Omalle Pojallekin Ostin Tässä Viime Viikolla Ja Kyllä Se On Tykännyt!"_cp,
-        "Tämä DOOM-Peli Tässä Näin Ei Sisällä Väkivaltaa Juuri Laisinkaan..."_cp,
-        "Tuolla Naapuriliikkeessä Nämäkin Pelit Maksaa Ainakin 50 Markkaa Enemmän!"_cp,
-        "Ja Tässä Olisi Tällainen Jäsenetu, Jolla Saa Kaiken 75% Hintaan!"_cp,
-        "Halvalla Menee, Mutta Menköön!"_cp,
-        "Microsoft RuleZ."_cp,
-        "Windoze RuleZ."_cp,
-        "Hurmo Vimpula On Suuri Sankari."_cp,
-    };
-    for (std::size_t i = 0; i < quotes.size(); ++i)
-        EXPECT_EQ(SellerQuotes[i], quotes[i]) << "quote " << i + 1;
-    // The longest one fills a row exactly behind the seller's prefix.
-    EXPECT_EQ(Quote(16).size(), 80u);
+struct TitleCase {
+    const char *Name;
+    std::vector<std::int32_t> Draws;
+    std::string_view Title;
+};
+
+class ShopTitle : public ShopTest, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(ShopTitle, ComesFromTheDraws) {
+    for (std::int32_t d : GetParam().Draws) ForceDraws({d});
+    ForceDraws({Marker});
+    PString title = RandomWareName();
+    EXPECT_EQ(std::string(title.View()), std::string(GetParam().Title));
+    EXPECT_TRUE(UsedExactlyTheForcedDraws());
 }
 
-TEST_F(ShopTest, TitlesFromForcedDraws) {
-    struct Case {
-        std::vector<std::int32_t> Draws;
-        std::string_view Title;
-    };
-    const std::vector<Case> cases{
+INSTANTIATE_TEST_SUITE_P(
+    Shop, ShopTitle,
+    testing::Values(
         // The shortest title: one A word, its B word and "I".
-        {{0, 19, 0}, "Sick Gay I"},
+        TitleCase{"Shortest", {0, 19, 0}, "Sick Gay I"},
         // The longest: four A words alternating between the two longest, then "Gnome" and "VIII".
-        {{3, 18, 8, 18, 8, 7},
-         "Happy Adventures of Magical Mysteries of Happy Adventures of Magical Mysteries of Gnome VIII"},
-        {{0, 17, 6}, "Dark Mutants VII"},
+        TitleCase{
+            "Longest",
+            {3, 18, 8, 18, 8, 7},
+            "Happy Adventures of Magical Mysteries of Happy Adventures of Magical Mysteries of Gnome VIII"},
+        TitleCase{"OneWord", {0, 17, 6}, "Dark Mutants VII"},
         // The last entry of each table: A word 22 and numeral 10.
-        {{0, 21, 9}, "Creepy Hero X"},
+        TitleCase{"LastEntries", {0, 21, 9}, "Creepy Hero X"},
         // A word may come back with another one between.
-        {{2, 3, 12, 3, 8}, "Scary Revenge of Scary Manic IX"},
+        TitleCase{"AWordComesBack", {2, 3, 12, 3, 8}, "Scary Revenge of Scary Manic IX"},
         // The B word follows the last A word, not the first.
-        {{1, 4, 0, 4}, "Tombs Curse Of Quake V"},
-    };
-    for (const Case &c : cases) {
-        scripted::Reset();
-        for (std::int32_t d : c.Draws) ForceDraws({d});
-        ForceDraws({Marker});
-        PString title = RandomWareName();
-        EXPECT_EQ(std::string(title.View()), std::string(c.Title));
-        EXPECT_TRUE(UsedExactlyTheForcedDraws()) << c.Title;
-    }
-}
+        TitleCase{"BWordOfTheLastAWord", {1, 4, 0, 4}, "Tombs Curse Of Quake V"}),
+    CaseName);
 
 TEST_F(ShopTest, NeighbouringAWordIsDrawnAgainWhileEqual) {
     // Four words: 4; 4 twice more (drawn again); 13; 13 again; 4; 4 again; 2. Numeral 9.
@@ -221,14 +206,14 @@ TEST_F(ShopTest, EachRestockRaisesThePriceLevel) {
         RestockShop();
         EXPECT_TRUE(UsedExactlyTheForcedDraws());
         EXPECT_EQ(Game.RestockCount, level + 1);
+        const std::array<std::string_view, 5> titles{"Dark Mutants I", "Happy Adventures of Eden II",
+                                                     "Sick Gay III", "Paranormal Monster IV",
+                                                     "Creepy Hero V"};
         for (int s = 1; s <= 5; ++s) {
             const StockItem &item = Game.Stock[static_cast<std::size_t>(s - 1)];
             EXPECT_EQ(item.Price, 50 * s * level) << "level " << level << " slot " << s;
             EXPECT_FALSE(item.Sold);
-            const std::size_t k = static_cast<std::size_t>(16 + s);
-            EXPECT_EQ(std::string(item.Name.View()),
-                      std::string(WareWordsA[k]) + " " + std::string(WareWordsB[k]) + " " +
-                          std::string(RomanNumerals[static_cast<std::size_t>(s - 1)]));
+            EXPECT_EQ(item.Name.View(), titles[static_cast<std::size_t>(s - 1)]);
         }
     }
 }
@@ -402,21 +387,28 @@ TEST_F(ShopTest, SellerAnswersEveryOtherKey) {
     EXPECT_EQ(LastKey, KeyEsc);
 }
 
-TEST_F(ShopTest, PurchaseNeedsMoneyAtLeastThePrice) {
-    struct Case {
-        std::int32_t Money;
-        bool Bought;
-    };
-    for (const Case &c : std::vector<Case>{{150, true}, {149, false}, {151, true}, {0, false}}) {
-        Restart();
-        Game.Money = c.Money;
+struct MoneyCase {
+    const char *Name;
+    std::int32_t Money;
+    bool Bought;
+};
+
+class ShopMoney : public ShopTest, public testing::WithParamInterface<MoneyCase> {
+  protected:
+    // Key 1, then Esc: slot 1 is bought, or refused and the visit left.
+    void TryToBuySlotOne() {
+        Game.Money = GetParam().Money;
         scripted::PressKey(Key1);
         scripted::PressKey(KeyEsc);
         VisitShop();
-        EXPECT_EQ(Game.HaveWare, c.Bought) << c.Money;
+    }
+    void ExpectBoughtOrRefused(std::int32_t price) {
+        const MoneyCase &c = GetParam();
+        EXPECT_EQ(Game.HaveWare, c.Bought);
         EXPECT_EQ(Game.Stock[0].Sold, c.Bought);
-        EXPECT_EQ(Game.Money, c.Bought ? c.Money - 150 : c.Money);
+        EXPECT_EQ(Game.Money, c.Bought ? c.Money - price : c.Money);
         if (c.Bought) {
+            EXPECT_EQ(Game.WarePrice, price);
             // The purchase ended the visit: the Esc was never read.
             EXPECT_EQ(Seen.size(), 1u);
             EXPECT_EQ(LastKey, Key1);
@@ -425,7 +417,21 @@ TEST_F(ShopTest, PurchaseNeedsMoneyAtLeastThePrice) {
             EXPECT_EQ(Seen[1][5], NoMoney());
         }
     }
+};
+
+using ShopPurchase = ShopMoney;
+
+TEST_P(ShopPurchase, NeedsMoneyAtLeastThePrice) {
+    TryToBuySlotOne(); // 150
+    ExpectBoughtOrRefused(150);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shop, ShopPurchase,
+                         testing::Values(MoneyCase{"ExactlyThePrice", 150, true},
+                                         MoneyCase{"OneMarkkaShort", 149, false},
+                                         MoneyCase{"OneMarkkaOver", 151, true},
+                                         MoneyCase{"NoMoney", 0, false}),
+                         CaseName);
 
 TEST_F(ShopTest, TooExpensiveThenACheaperSlot) {
     Game.Money = 100;
@@ -484,34 +490,24 @@ TEST_F(ShopTest, PurchaseMakesTheWareTheHeldOneAndNothingElse) {
     EXPECT_EQ(RowTrimmed(23), Farewell());
 }
 
-TEST_F(ShopTest, SaturatedPriceAgreesEverywhere) {
+using ShopSaturated = ShopMoney;
+
+// The largest price there is: the restock, the stock line and the purchase all see 32767.
+TEST_P(ShopSaturated, PriceAgreesEverywhere) {
     Game.RestockCount = 132;
     ForceSlot(18, 7, 5); // base 250
     for (int s = 2; s <= 5; ++s) ForceSlot(20, 1, 1);
     RestockShop();
     ASSERT_EQ(Game.Stock[0].Price, 32767);
-
-    for (std::int32_t money : {32766, 32767}) {
-        Game.Money = money;
-        Game.HaveWare = false;
-        Seen.clear();
-        scripted::PressKey(Key1);
-        scripted::PressKey(KeyEsc);
-        VisitShop();
-        EXPECT_EQ(RowTrimmed(12), " [ 1 ] 32767 mk : Dark Mutants VII");
-        if (money == 32767) {
-            EXPECT_TRUE(Game.HaveWare);
-            EXPECT_EQ(Game.WarePrice, 32767);
-            EXPECT_EQ(Game.Money, 0);
-            scripted::Reset(); // the Esc was never read
-        } else {
-            EXPECT_FALSE(Game.HaveWare);
-            EXPECT_EQ(Game.Money, 32766);
-            ASSERT_EQ(Seen.size(), 2u);
-            EXPECT_EQ(Seen[1][5], NoMoney());
-        }
-    }
+    TryToBuySlotOne();
+    EXPECT_EQ(RowTrimmed(12), " [ 1 ] 32767 mk : Dark Mutants VII");
+    ExpectBoughtOrRefused(32767);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shop, ShopSaturated,
+                         testing::Values(MoneyCase{"OneMarkkaShort", 32766, false},
+                                         MoneyCase{"ExactlyThePrice", 32767, true}),
+                         CaseName);
 
 TEST_F(ShopTest, KeyTypedAheadIsHandledByTheFirstPass) {
     scripted::PressKey(Key2);
@@ -584,23 +580,79 @@ TEST_F(ShopTest, FarewellWipesTheBottomAreaAndStandsAboveABlankRow) {
 
 // ---- the seller's chatter ---------------------------------------------------------------------
 
-TEST_F(ShopTest, QuoteComesOnTheEleventhTickEvenInTheLastPass) {
-    struct Case {
-        std::uint64_t EscAt;
-        bool QuoteSaid;
-    };
-    for (const Case &c : std::vector<Case>{{10, false}, {11, true}}) {
-        Restart();
-        InstallTickHandler();
-        TickCount = 150; // the visit starts its own count
-        ForceZeros(c.QuoteSaid ? 15 : 13);
-        scripted::PressKeyAt(KeyEsc, c.EscAt);
-        VisitShop();
-        EXPECT_TRUE(UsedExactlyTheForcedDraws()) << "Esc at tick " << c.EscAt;
-        // A quote sets the count to 0 again; the visit leaves it as it is.
-        EXPECT_EQ(TickCount, c.QuoteSaid ? 0 : 10) << "Esc at tick " << c.EscAt;
+static_assert(SellerQuotes.size() == 21);
+
+TEST_F(ShopTest, SellerQuotesAreTheSellersLines) {
+    constexpr std::string_view first = "Hyvää Päivää Ja Mitähän Saisi Olla?"_cp;
+    constexpr std::string_view longest =
+        "Tuolla Naapuriliikkeessä Nämäkin Pelit Maksaa Ainakin 50 Markkaa Enemmän!"_cp;
+    EXPECT_EQ(SellerQuotes[0], first);
+    EXPECT_EQ(SellerQuotes[3], "DOS?");
+    EXPECT_EQ(SellerQuotes[4], Quote5);
+    EXPECT_EQ(SellerQuotes[9], Quote10);
+    EXPECT_EQ(SellerQuotes[15], longest);
+    EXPECT_EQ(SellerQuotes[20], "Hurmo Vimpula On Suuri Sankari.");
+    // Each fits one row behind the seller's prefix, and the longest, number 16, fills it exactly.
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < SellerQuotes.size(); ++i) {
+        SCOPED_TRACE("quote " + std::to_string(i + 1));
+        EXPECT_FALSE(SellerQuotes[i].empty());
+        EXPECT_LE(Quote(static_cast<int>(i + 1)).size(), 80u);
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(SellerQuotes[i], SellerQuotes[j]) << "quote " << j + 1;
+        most = std::max(most, SellerQuotes[i].size());
     }
+    EXPECT_EQ(most, longest.size());
+    EXPECT_EQ(Quote(16).size(), 80u);
 }
+
+// Draw k gives quote k + 1: with the draws 0 to 20 in turn the seller says every quote, in their
+// order. The first chatter of a visit has no last quote, so even quote 1 stands at once.
+TEST_F(ShopTest, EveryQuoteIsDrawnInItsOrder) {
+    InstallTickHandler();
+    // The opening's colour; then for each quote its draw and colour, and the colour of the
+    // answer to a key halfway to the next quote; then the farewell's twelve.
+    ForceDraws({0});
+    for (std::int32_t q = 0; q < 21; ++q) {
+        ForceDraws({q, 0, 0});
+        scripted::PressKeyAt(KeyA, static_cast<std::uint64_t>(11 * q + 16));
+    }
+    ForceZeros(12);
+    scripted::PressKeyAt(KeyEsc, 11 * 21 + 8);
+    VisitShop();
+    EXPECT_TRUE(UsedExactlyTheForcedDraws());
+    ASSERT_EQ(Seen.size(), 22u);
+    EXPECT_EQ(Seen[0][4], Opening());
+    for (std::size_t q = 0; q < 21; ++q) EXPECT_EQ(Seen[q][5], Said(SellerQuotes[q])) << "draw " << q;
+    constexpr std::string_view first = "Myyjä: Hyvää Päivää Ja Mitähän Saisi Olla?"_cp;
+    EXPECT_EQ(Seen[0][5], first);
+    EXPECT_EQ(Seen[3][5], Said("DOS?"));
+    EXPECT_EQ(Seen[20][5], Said("Hurmo Vimpula On Suuri Sankari."));
+}
+
+struct LastPassCase {
+    const char *Name;
+    std::uint64_t EscAt;
+    bool QuoteSaid;
+};
+
+class ShopLastPass : public ShopTest, public testing::WithParamInterface<LastPassCase> {};
+
+TEST_P(ShopLastPass, QuoteComesOnTheEleventhTickEvenInTheLastPass) {
+    const LastPassCase &c = GetParam();
+    InstallTickHandler();
+    TickCount = 150; // the visit starts its own count
+    ForceZeros(c.QuoteSaid ? 15 : 13);
+    scripted::PressKeyAt(KeyEsc, c.EscAt);
+    VisitShop();
+    EXPECT_TRUE(UsedExactlyTheForcedDraws());
+    // A quote sets the count to 0 again; the visit leaves it as it is.
+    EXPECT_EQ(TickCount, c.QuoteSaid ? 0 : 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shop, ShopLastPass,
+                         testing::Values(LastPassCase{"EscOnTheTenthTick", 10, false},
+                                         LastPassCase{"EscOnTheEleventhTick", 11, true}),
+                         CaseName);
 
 TEST_F(ShopTest, QuoteDueInThePassOfAPurchaseIsStillSaid) {
     InstallTickHandler();
@@ -622,7 +674,7 @@ TEST_F(ShopTest, KeysDoNotPutOffTheQuote) {
     EXPECT_EQ(Seen[2][2], Opening());
     EXPECT_EQ(Seen[2][3], Pardon());
     EXPECT_EQ(Seen[2][4], Pardon());
-    EXPECT_EQ(Seen[2][5], Quote(5));
+    EXPECT_EQ(Seen[2][5], Said(Quote5));
 }
 
 TEST_F(ShopTest, SameQuoteIsDrawnAgain) {
@@ -633,29 +685,8 @@ TEST_F(ShopTest, SameQuoteIsDrawnAgain) {
     VisitShop();
     ASSERT_EQ(Seen.size(), 1u);
     EXPECT_EQ(Seen[0][3], Opening());
-    EXPECT_EQ(Seen[0][4], Quote(5));
-    EXPECT_EQ(Seen[0][5], Quote(10));
-}
-
-TEST_F(ShopTest, FirstQuoteOfAVisitTakesTheFirstDraw) {
-    // The first chatter has no last quote, so even quote 1 stands at once; the last draw gives
-    // the last quote.
-    struct Case {
-        std::int32_t Draw;
-        std::string Said;
-    };
-    constexpr std::string_view first = "Myyjä: Hyvää Päivää Ja Mitähän Saisi Olla?"_cp;
-    constexpr std::string_view last = "Myyjä: Hurmo Vimpula On Suuri Sankari."_cp;
-    for (const Case &c : std::vector<Case>{{0, Cp(first)}, {20, Cp(last)}}) {
-        Restart();
-        InstallTickHandler();
-        ForceDraws({0, c.Draw, 0});
-        scripted::PressKeyAt(KeyEsc, 15);
-        VisitShop();
-        ASSERT_EQ(Seen.size(), 1u);
-        EXPECT_EQ(Seen[0][4], Opening());
-        EXPECT_EQ(Seen[0][5], c.Said);
-    }
+    EXPECT_EQ(Seen[0][4], Said(Quote5));
+    EXPECT_EQ(Seen[0][5], Said(Quote10));
 }
 
 TEST_F(ShopTest, OneQuoteEveryElevenTicksNeverTwiceInARow) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/lifecycle.h"
+#include "game/rules.h"
 #include "tests/support.h"
 #include "ui/messages.h"
 #include "ui/status.h"

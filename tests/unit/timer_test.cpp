@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <tuple>
 
 #include "screen/keyboard.h"
 #include "tests/support.h"
@@ -45,26 +47,43 @@ TEST_F(TimerTest, InstalledHandlerCountsEveryTickUntilRemoved) {
 }
 
 // Both waits, with no key: a count that starts exactly at its limit still needs one more tick.
-TEST_F(TimerTest, WaitsLastUntilTheCountIsAboveTheLimit) {
-    struct Case {
-        std::int32_t Start;
-        std::int32_t Limit;
-        std::uint64_t Ticks; // how long the wait lasts with no key
+struct AboveCase {
+    std::int32_t Start;
+    std::int32_t Limit;
+    std::uint64_t Ticks; // how long the wait lasts with no key
+};
+
+std::string NameOf(const AboveCase &c) {
+    const auto number = [](std::int32_t n) {
+        return n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n);
     };
-    for (auto wait : {WaitForKeyOrTicksAbove, WaitForTicksAbove}) {
-        for (Case c : {Case{0, 10, 11}, Case{5, 10, 6}, Case{10, 10, 1}, Case{0, 200, 201}, Case{200, 200, 1},
-                       Case{0, 65534, 65535}, Case{65534, 65534, 1}, Case{11, 10, 0}, Case{0, -1, 0}}) {
-            SCOPED_TRACE(testing::Message() << (wait == WaitForTicksAbove ? "ticks only" : "key or ticks")
-                                            << " from " << c.Start << " above " << c.Limit);
-            scripted::Reset();
-            InstallTickHandler();
-            TickCount = c.Start;
-            wait(c.Limit);
-            EXPECT_EQ(scripted::Now(), c.Ticks);
-            EXPECT_EQ(TickCount, c.Ticks == 0 ? c.Start : c.Limit + 1);
-        }
-    }
+    return "From" + number(c.Start) + "Above" + number(c.Limit);
 }
+
+// With true, WaitForTicksAbove; with false, WaitForKeyOrTicksAbove.
+class TimerWait : public TimerTest, public testing::WithParamInterface<std::tuple<bool, AboveCase>> {};
+
+TEST_P(TimerWait, LastsUntilTheCountIsAboveTheLimit) {
+    const auto [ticksOnly, c] = GetParam();
+    InstallTickHandler();
+    TickCount = c.Start;
+    (ticksOnly ? WaitForTicksAbove : WaitForKeyOrTicksAbove)(c.Limit);
+    EXPECT_EQ(scripted::Now(), c.Ticks);
+    EXPECT_EQ(TickCount, c.Ticks == 0 ? c.Start : c.Limit + 1);
+}
+
+std::string WaitName(const testing::TestParamInfo<std::tuple<bool, AboveCase>> &info) {
+    return (std::get<0>(info.param) ? "TicksOnly" : "KeyOrTicks") + NameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Timer, TimerWait,
+                         testing::Combine(testing::Bool(),
+                                          testing::Values(AboveCase{0, 10, 11}, AboveCase{5, 10, 6},
+                                                          AboveCase{10, 10, 1}, AboveCase{0, 200, 201},
+                                                          AboveCase{200, 200, 1}, AboveCase{0, 65534, 65535},
+                                                          AboveCase{65534, 65534, 1}, AboveCase{11, 10, 0},
+                                                          AboveCase{0, -1, 0})),
+                         WaitName);
 
 // Readers compare the whole 32-bit count: with the high half set, a limit just above it is
 // passed like any other once the low half has counted far enough.
@@ -111,22 +130,24 @@ TEST_F(TimerTest, WaitForKeyOrTicksAboveEndsOnAKeyAndLeavesIt) {
 // the wait's deadline was taken from that count, so the wait ends at once instead of waiting
 // for a key (the police step never came while no key was pressed), and the count passes its
 // limit by exactly one, not two.
-TEST_F(TimerTest, ATickDuringTheKeyboardReadNeitherStallsNorDoublesTheWait) {
-    for (std::int32_t start : {0, 199, 200}) {
-        SCOPED_TRACE(testing::Message() << "from " << start);
-        ZeroProgramState();
-        scripted::Reset();
-        scripted::SetTicksPerPoll(1);
-        InstallTickHandler();
-        TickCount = start;
-        try {
-            WaitForKeyOrTicksAbove(200);
-        } catch (const scripted::ScriptEnded &) {
-            ADD_FAILURE() << "the wait waited for a key that never comes";
-        }
-        EXPECT_EQ(TickCount, 201);
+class TimerTickDuringRead : public TimerTest, public testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(TimerTickDuringRead, NeitherStallsNorDoublesTheWait) {
+    scripted::SetTicksPerPoll(1);
+    InstallTickHandler();
+    TickCount = GetParam();
+    try {
+        WaitForKeyOrTicksAbove(200);
+    } catch (const scripted::ScriptEnded &) {
+        ADD_FAILURE() << "the wait waited for a key that never comes";
     }
+    EXPECT_EQ(TickCount, 201);
 }
+
+INSTANTIATE_TEST_SUITE_P(Timer, TimerTickDuringRead, testing::Values(0, 199, 200),
+                         [](const testing::TestParamInfo<std::int32_t> &p) {
+                             return "From" + std::to_string(p.param);
+                         });
 
 TEST_F(TimerTest, WaitForTicksAboveIgnoresKeys) {
     InstallTickHandler();

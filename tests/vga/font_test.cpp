@@ -1,7 +1,7 @@
 // The font must hold the VGA's glyphs at their code page 437 bytes, and its converter must stop
 // the build on a font that lacks one rather than ship a hole.
+#include "platform/cp437.h"
 #include "platform/vga/vga_font.h"
-#include "screen/cp437_table.h"
 
 #include <gtest/gtest.h>
 

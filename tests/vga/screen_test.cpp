@@ -21,30 +21,30 @@ constexpr std::uint32_t Argb(int colour) {
 }
 
 struct Screen {
-    std::array<Cell, ScreenCells> cells{};
-    vga::Cursor cursor;
-    vga::Options options;
-    int pitch = 0;
-    std::vector<std::uint32_t> pixels;
+    std::array<Cell, ScreenCells> Cells{};
+    vga::Cursor Cursor;
+    vga::Options Options;
+    int Pitch = 0;
+    std::vector<std::uint32_t> Pixels;
 
     explicit Screen(vga::Options o = {}, int extraPitch = 0)
-        : options(o), pitch(vga::ScreenWidth(o) + extraPitch),
-          pixels(static_cast<std::size_t>(pitch * vga::ScreenHeight), 0xDEADBEEFu) {
-        cells.fill(MakeCell(' ', 0x07));
+        : Options(o), Pitch(vga::ScreenWidth(o) + extraPitch),
+          Pixels(static_cast<std::size_t>(Pitch * vga::ScreenHeight), 0xDEADBEEFu) {
+        Cells.fill(MakeCell(' ', 0x07));
     }
     void Put(int col, int row, std::uint8_t ch, std::uint8_t attr) {
-        cells[static_cast<std::size_t>(row * MaxScreenCols + col)] = MakeCell(ch, attr);
+        Cells[static_cast<std::size_t>(row * MaxScreenCols + col)] = MakeCell(ch, attr);
     }
     void Draw(vga::Phases phases = {}) {
-        vga::DrawScreen(cells.data(), cursor, pixels.data(), pitch, options, phases);
+        vga::DrawScreen(Cells.data(), Cursor, Pixels.data(), Pitch, Options, phases);
     }
     vga::Rect Update(vga::ScreenState &state, vga::Phases phases = {}) {
-        return vga::UpdateScreen(state, cells.data(), cursor, pixels.data(), pitch, options, phases);
+        return vga::UpdateScreen(state, Cells.data(), Cursor, Pixels.data(), Pitch, Options, phases);
     }
-    std::uint32_t Pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * pitch + x)]; }
+    std::uint32_t Pixel(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Pitch + x)]; }
     // Pixel (x, y) of cell (col, row).
     std::uint32_t CellPixel(int col, int row, int x, int y) const {
-        return Pixel(col * vga::CellWidth(options) + x, row * vga::CellHeight + y);
+        return Pixel(col * vga::CellWidth(Options) + x, row * vga::CellHeight + y);
     }
 };
 
@@ -122,8 +122,8 @@ TEST(VgaScreen, NinthColumnContinuesOnlyTheLineDrawingRange) {
 }
 
 TEST(VgaScreen, EightDotCellsAre640Wide) {
-    Screen s({.nineDotCells = false});
-    EXPECT_EQ(vga::ScreenWidth(s.options), 640);
+    Screen s({.NineDotCells = false});
+    EXPECT_EQ(vga::ScreenWidth(s.Options), 640);
     EXPECT_EQ(vga::ScreenHeight, 400);
     EXPECT_EQ(vga::ScreenWidth(vga::Options{}), 720);
     s.Put(0, 0, 0xC4, 0x0F);
@@ -139,11 +139,11 @@ TEST(VgaScreen, BackgroundHasEightColoursAndBitSevenBlinks) {
     s.Put(0, 0, 0xDB, 0x8E); // blinking yellow block on black
     s.Put(1, 0, 'A', 0xF1);  // blinking blue on light grey: bit 7 is not a bright background
     s.Put(2, 0, 0xDB, 0x0A); // not blinking
-    s.Draw({.blinkOn = true});
+    s.Draw({.BlinkOn = true});
     EXPECT_EQ(s.CellPixel(0, 0, 4, 8), Argb(14));
     EXPECT_EQ(s.CellPixel(1, 0, 0, 0), Argb(7));
     EXPECT_EQ(s.CellPixel(1, 0, 0, 7), Argb(1));
-    s.Draw({.blinkOn = false});
+    s.Draw({.BlinkOn = false});
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 9; ++x) {
             ASSERT_EQ(s.CellPixel(0, 0, x, y), Argb(0));
@@ -160,8 +160,8 @@ TEST(VgaScreen, CursorUnderlinesLines13And14InTheForeground) {
         for (const bool on : {true, false}) {
             for (const bool blinkOn : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "col " << col << " cursor " << on << " blink " << blinkOn);
-                s.cursor = {.shown = true, .col = col, .row = 3};
-                s.Draw({.blinkOn = blinkOn, .cursorOn = on});
+                s.Cursor = {.Shown = true, .Col = col, .Row = 3};
+                s.Draw({.BlinkOn = blinkOn, .CursorOn = on});
                 const std::uint8_t attr = col == 5 ? 0x1E : 0x9C, ch = col == 5 ? 'A' : 'x';
                 const bool hidden = (attr & 0x80) != 0 && !blinkOn;
                 const std::uint32_t fg = Argb(attr & 0x0F), bg = Argb(attr >> 4 & 7);
@@ -174,13 +174,13 @@ TEST(VgaScreen, CursorUnderlinesLines13And14InTheForeground) {
             }
         }
     }
-    s.cursor = {.shown = false, .col = 5, .row = 3};
+    s.Cursor = {.Shown = false, .Col = 5, .Row = 3};
     s.Draw();
     EXPECT_EQ(s.CellPixel(5, 3, 0, 13), Argb(1));
 }
 
 TEST(VgaScreen, AbgrPutsRedInTheLowByte) {
-    Screen s({.format = vga::PixelFormat::Abgr8888});
+    Screen s({.Format = vga::PixelFormat::Abgr8888});
     s.Put(0, 0, 0xDB, 0x4E); // yellow (0xFFFF55) on red (0xAA0000)
     s.Draw();
     EXPECT_EQ(s.CellPixel(0, 0, 0, 0), 0xFF55FFFFu);
@@ -193,7 +193,7 @@ TEST(VgaScreen, AbgrPutsRedInTheLowByte) {
 TEST(VgaScreen, NarrowPitchDrawsNothing) {
     Screen s;
     vga::ScreenState state;
-    EXPECT_EQ(vga::UpdateScreen(state, s.cells.data(), s.cursor, s.pixels.data(), 719, s.options, {}).w, 0);
+    EXPECT_EQ(vga::UpdateScreen(state, s.Cells.data(), s.Cursor, s.Pixels.data(), 719, s.Options, {}).W, 0);
     EXPECT_EQ(s.Pixel(0, 0), 0xDEADBEEFu);
 }
 
@@ -208,12 +208,12 @@ TEST(VgaScreen, HonoursAWiderPitch) {
 // The incremental form.
 
 struct Box {
-    int x, y, w, h;
+    int X, Y, W, H;
     bool operator==(const Box &) const = default;
 };
-Box Of(vga::Rect r) { return {r.x, r.y, r.w, r.h}; }
+Box Of(vga::Rect r) { return {r.X, r.Y, r.W, r.H}; }
 std::ostream &operator<<(std::ostream &o, const Box &b) {
-    return o << b.x << "," << b.y << " " << b.w << "x" << b.h;
+    return o << b.X << "," << b.Y << " " << b.W << "x" << b.H;
 }
 
 Box CellBox(int col, int row, int cols = 1, int rows = 1) { return {col * 9, row * 16, cols * 9, rows * 16}; }
@@ -228,24 +228,24 @@ class VgaUpdate : public ::testing::Test {
         s.Put(10, 2, 'A', 0x8E);  // blinking
         s.Put(70, 20, 'B', 0x9E); // blinking
         s.Put(3, 4, 'C', 0x07);
-        s.cursor = {.shown = true, .col = 3, .row = 4};
+        s.Cursor = {.Shown = true, .Col = 3, .Row = 4};
         ASSERT_EQ(Of(s.Update(state)), CellBox(0, 0, 80, 25));
     }
     // Marks the pixels so that a redraw shows; the marks must stay where nothing changed.
-    void Mark() { std::fill(s.pixels.begin(), s.pixels.end(), 0xDEADBEEFu); }
-    int Marked() const { return static_cast<int>(std::count(s.pixels.begin(), s.pixels.end(), 0xDEADBEEFu)); }
+    void Mark() { std::fill(s.Pixels.begin(), s.Pixels.end(), 0xDEADBEEFu); }
+    int Marked() const { return static_cast<int>(std::count(s.Pixels.begin(), s.Pixels.end(), 0xDEADBEEFu)); }
     // The pixels a full drawing of the same screen gives.
     std::vector<std::uint32_t> Full(vga::Phases phases) const {
         Screen f = s;
         f.Draw(phases);
-        return f.pixels;
+        return f.Pixels;
     }
 };
 
 TEST_F(VgaUpdate, NothingChangedDrawsNothing) {
     Mark();
     EXPECT_EQ(Of(s.Update(state)), Nothing);
-    EXPECT_EQ(Of(s.Update(state, {.blinkOn = true, .cursorOn = true})), Nothing);
+    EXPECT_EQ(Of(s.Update(state, {.BlinkOn = true, .CursorOn = true})), Nothing);
     EXPECT_EQ(Marked(), 720 * 400);
 }
 
@@ -260,10 +260,10 @@ TEST_F(VgaUpdate, RedrawsOnlyWhatChanged) {
     } cases[] = {
         {"one cell", [](Screen &x) { x.Put(40, 10, '!', 0x07); }, {}, CellBox(40, 10), 1},
         {"same char, new colour", [](Screen &x) { x.Put(3, 4, 'C', 0x17); }, {}, CellBox(3, 4), 1},
-        {"blink phase", [](Screen &) {}, {.blinkOn = false}, CellBox(10, 2, 61, 19), 2},
-        {"cursor phase", [](Screen &) {}, {.cursorOn = false}, CellBox(3, 4), 1},
-        {"cursor moves", [](Screen &x) { x.cursor.col = 5; }, {}, CellBox(3, 4, 3, 1), 2},
-        {"cursor hidden", [](Screen &x) { x.cursor.shown = false; }, {}, CellBox(3, 4), 1},
+        {"blink phase", [](Screen &) {}, {.BlinkOn = false}, CellBox(10, 2, 61, 19), 2},
+        {"cursor phase", [](Screen &) {}, {.CursorOn = false}, CellBox(3, 4), 1},
+        {"cursor moves", [](Screen &x) { x.Cursor.Col = 5; }, {}, CellBox(3, 4, 3, 1), 2},
+        {"cursor hidden", [](Screen &x) { x.Cursor.Shown = false; }, {}, CellBox(3, 4), 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
@@ -276,8 +276,8 @@ TEST_F(VgaUpdate, RedrawsOnlyWhatChanged) {
         // What was drawn matches a full drawing there.
         const std::vector<std::uint32_t> full = Full(c.Phases);
         for (std::size_t i = 0; i < full.size(); ++i)
-            if (s.pixels[i] != 0xDEADBEEFu) {
-                ASSERT_EQ(s.pixels[i], full[i]) << "pixel " << i;
+            if (s.Pixels[i] != 0xDEADBEEFu) {
+                ASSERT_EQ(s.Pixels[i], full[i]) << "pixel " << i;
             }
         EXPECT_EQ(Of(s.Update(state, c.Phases)), Nothing) << "and then nothing more";
         s = before;
@@ -289,23 +289,23 @@ TEST_F(VgaUpdate, BlinkPhaseWithoutBlinkingCellsDrawsNothing) {
     s.Put(10, 2, 'A', 0x0E);
     s.Put(70, 20, 'B', 0x1E);
     s.Update(state);
-    EXPECT_EQ(Of(s.Update(state, {.blinkOn = false})), Nothing);
+    EXPECT_EQ(Of(s.Update(state, {.BlinkOn = false})), Nothing);
 }
 
 TEST_F(VgaUpdate, NewOptionsRedrawEverything) {
-    s.options.format = vga::PixelFormat::Abgr8888;
+    s.Options.Format = vga::PixelFormat::Abgr8888;
     EXPECT_EQ(Of(s.Update(state)), CellBox(0, 0, 80, 25));
-    EXPECT_EQ(s.pixels, Full({}));
+    EXPECT_EQ(s.Pixels, Full({}));
 }
 
 TEST_F(VgaUpdate, ASeriesOfUpdatesEndsAsAFullDrawing) {
     for (int step = 0; step < 40; ++step) {
         s.Put(step % 80, step % 25, static_cast<std::uint8_t>('a' + step % 26),
               static_cast<std::uint8_t>(step * 37));
-        s.cursor.col = step * 7 % 80;
-        const vga::Phases phases{.blinkOn = step / 3 % 2 == 0, .cursorOn = step / 2 % 2 == 0};
+        s.Cursor.Col = step * 7 % 80;
+        const vga::Phases phases{.BlinkOn = step / 3 % 2 == 0, .CursorOn = step / 2 % 2 == 0};
         s.Update(state, phases);
-        ASSERT_EQ(s.pixels, Full(phases)) << "step " << step;
+        ASSERT_EQ(s.Pixels, Full(phases)) << "step " << step;
     }
 }
 

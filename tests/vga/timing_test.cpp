@@ -47,14 +47,14 @@ TEST(VgaTiming, PhasesFollowTheFrames) {
                  {40, true, false}, {48, false, true}};
     for (const auto &c : cases) {
         const vga::Phases at = vga::PhasesAt(vga::FrameStart(c.Frame));
-        EXPECT_EQ(at.blinkOn, c.Blink) << "frame " << c.Frame;
-        EXPECT_EQ(at.cursorOn, c.Cursor) << "frame " << c.Frame;
+        EXPECT_EQ(at.BlinkOn, c.Blink) << "frame " << c.Frame;
+        EXPECT_EQ(at.CursorOn, c.Cursor) << "frame " << c.Frame;
     }
 }
 
 TEST(VgaTiming, NextToggleIsTheFirstChange) {
     const auto same = [](vga::Phases a, vga::Phases b) {
-        return a.blinkOn == b.blinkOn && a.cursorOn == b.cursorOn;
+        return a.BlinkOn == b.BlinkOn && a.CursorOn == b.CursorOn;
     };
     for (const std::int64_t base : {std::int64_t{0}, 30 * Day, 20 * 365 * Day}) {
         for (std::int64_t t = base; t < base + 2 * Second; t += 3'456'789) {

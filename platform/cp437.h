@@ -1,8 +1,13 @@
-// Code page 437: the Unicode character and a readable ASCII stand-in for every byte.
-// Bytes 0x00-0x1F and 0x7F are glyphs on the PC screen, not control codes; NUL shows as a blank.
+// Code page 437, the PC's character set: the Unicode character and a readable ASCII stand-in for
+// every byte. Bytes 0x00-0x1F and 0x7F are glyphs on the PC screen, not control codes; NUL shows
+// as a blank. The game's literals, the front ends and the converters all read this one table.
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
+
+#include "platform/utf8.h"
 
 namespace cp437 {
 
@@ -272,5 +277,27 @@ inline constexpr std::array<Glyph, 256> Glyphs{{
     {0x00A0, ' '}, // 0xFF no-break space
 }};
 // clang-format on
+
+// The byte that shows code point cp, -1 when none does; printable ASCII maps to itself.
+constexpr int ByteFor(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+    for (int byte = 1; byte < 256; ++byte)
+        if (Glyphs[byte].Unicode == cp && !(byte >= 0x20 && byte < 0x7F)) return byte;
+    return -1;
+}
+
+// Code page 437 text as UTF-8: what the front ends print on standard output or hand to a browser.
+inline std::string Utf8Of(std::string_view text) {
+    std::string out;
+    for (char c : text) utf8::Append(out, Glyphs[static_cast<unsigned char>(c)].Unicode);
+    return out;
+}
+
+// The same text in ASCII stand-ins, for an output that cannot show more.
+inline std::string AsciiOf(std::string_view text) {
+    std::string out;
+    for (char c : text) out += Glyphs[static_cast<unsigned char>(c)].Ascii;
+    return out;
+}
 
 } // namespace cp437

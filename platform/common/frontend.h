@@ -1,0 +1,91 @@
+// The shell every front end shares, around the game as doomgeneric's engine is around a port:
+// the options and their help, the seed, the monotonic clock and the game's tick clock on it,
+// the keys waiting for the game and the keys given for ticks, the lines held while the screen is
+// taken. frontend.cpp implements the seam (platform.h) on these and on the device's calls
+// (device.h); a front end writes only those and a main.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/common/tick_clock.h"
+#include "platform/pc_types.h"
+
+namespace frontend {
+
+// ---- The options (options.cpp) ----
+
+// An option of one build alone, such as the window's --8dot: a flag that sets *Set.
+struct Flag {
+    std::string_view Name; // "--8dot"
+    std::string_view Help; // "draw 8-dot wide cells ..."
+    bool *Set;
+};
+
+struct KeyHelp {
+    std::string_view Key;
+    std::string_view Help;
+};
+
+// What the help says of a build.
+struct Build {
+    std::string_view Program;         // "zoltari"
+    std::string_view About;           // the help's paragraph, lines ending in '\n'
+    std::span<const Flag> Flags;      // its own options
+    std::span<const KeyHelp> AnyTime; // the keys it takes at any time
+    std::string_view SeeAlso;         // the help's last line
+};
+
+// "usage: zoltari [--help | --version | --scores] [--seed=N] ...", the manual page's synopsis.
+std::string Usage(const Build &build);
+std::string Help(const Build &build);
+
+// Takes the command line: the seed and the flags are set and nothing is returned when the game
+// is to be played; otherwise the exit status, after --help, --version or --scores has been
+// answered or a bad argument refused.
+std::optional<int> ParseArguments(const Build &build, int argc, char **argv);
+
+// "program: problem" on standard error; the exit status 2.
+int Refuse(const Build &build, std::string_view problem);
+
+// ---- The seed ----
+
+// The seed the game will draw from: the one given, else the time of day.
+void SetSeed(std::uint64_t seed);
+std::uint64_t Seed();
+
+// ---- Time ----
+
+// The monotonic clock, in nanoseconds.
+std::int64_t NowNs();
+
+// The game's tick clock on it. A device pauses it while the game cannot be seen (suspended,
+// minimized, hidden, a screen too small) and resumes it after.
+tickclock::Clock &GameClock();
+
+// ---- Keys ----
+
+// Keys that have come and wait for room in the game's queue.
+inline constexpr std::size_t MaxWaitingKeys = 256;
+
+// Called by the device for a key that has come; false (the key dropped, as the BIOS beeped at
+// a full buffer) when MaxWaitingKeys wait already.
+bool PostKey(KeyCode key);
+bool KeyRoom();
+bool KeysWaiting();
+// Forgets the keys that wait: typed while the player could not see what they would do.
+void DropKeys();
+
+// A key that comes once the game clock reaches `tick`.
+void PostKeyAt(KeyCode key, std::uint64_t tick);
+
+// ---- The screen ----
+
+// Between SetTextMode and ReleaseScreen.
+bool ScreenTaken();
+
+} // namespace frontend

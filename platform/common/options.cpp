@@ -1,0 +1,144 @@
+// The command line of every build: the options all builds share, the build's own flags, and the
+// help made from them, so that no two builds hold the same lines.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/common/frontend.h"
+#include "platform/common/score_file.h"
+#include "platform/common/seed.h"
+
+namespace frontend {
+namespace {
+
+constexpr std::string_view Version = "1.00";
+
+struct Shared {
+    std::string_view Name;
+    std::string_view Help;
+};
+
+constexpr Shared SharedOptions[] = {
+    {"--help", "show this help and exit"},
+    {"--version", "show the version and exit"},
+    {"--scores", "list the ten best games kept and exit"},
+    {"--seed=N", "draw the game's chance from the number N, to replay a game"},
+};
+
+constexpr KeyHelp MenuKeys[] = {
+    {"1", "visit VivuDiri's shop (when you hold no ware)"},
+    {"2", "crack the ware's copy protection"},
+    {"3", "fix the bugs the crack left"},
+    {"4", "sell the ware"},
+    {"5", "upload the ware to a distribution site"},
+    {"6", "dump the ware"},
+    {"7", "sell your fame (when you hold no ware)"},
+    {"8", "buy a hint on the police (600 mk)"},
+    {"9", "move house, the police lose your trail (2000 mk)"},
+    {"Esc", "quit the game"},
+};
+
+constexpr KeyHelp ShopKeys[] = {
+    {"1-5", "buy the ware in that slot"},
+    {"Esc", "leave the shop"},
+};
+
+// "  name" padded to `width`, then the text.
+void AddRow(std::string &out, std::string_view name, std::size_t width, std::string_view text) {
+    out += "  ";
+    out += name;
+    out.append(width - name.size(), ' ');
+    out += text;
+    out += '\n';
+}
+
+void AddKeys(std::string &out, std::string_view heading, std::span<const KeyHelp> keys, std::size_t width) {
+    out += '\n';
+    out += heading;
+    out += '\n';
+    for (const KeyHelp &key : keys) AddRow(out, key.Key, width, key.Help);
+}
+
+bool ParseSeedArgument(std::string_view text) {
+    std::uint64_t seed = 0;
+    if (!ParseSeed(text, seed)) return false;
+    SetSeed(seed);
+    return true;
+}
+
+int BadArgument(const Build &build, std::string_view what) {
+    std::fprintf(stderr, "%.*s: %.*s\n%s", static_cast<int>(build.Program.size()), build.Program.data(),
+                 static_cast<int>(what.size()), what.data(), Usage(build).c_str());
+    return 2;
+}
+
+} // namespace
+
+std::string Usage(const Build &build) {
+    std::string out = "usage: " + std::string(build.Program) + " [--help | --version | --scores] [--seed=N]";
+    for (const Flag &flag : build.Flags) out += " [" + std::string(flag.Name) + "]";
+    return out + "\n";
+}
+
+std::string Help(const Build &build) {
+    // Each table's texts start two columns after its longest name.
+    std::size_t optionWidth = 0, keyWidth = 0;
+    for (const Shared &option : SharedOptions) optionWidth = std::max(optionWidth, option.Name.size() + 2);
+    for (const Flag &flag : build.Flags) optionWidth = std::max(optionWidth, flag.Name.size() + 2);
+    for (std::span<const KeyHelp> keys :
+         {std::span<const KeyHelp>(MenuKeys), std::span<const KeyHelp>(ShopKeys), build.AnyTime})
+        for (const KeyHelp &key : keys) keyWidth = std::max(keyWidth, key.Key.size() + 2);
+
+    std::string out = Usage(build) + "\n" + std::string(build.About) + "\nOptions:\n";
+    for (const Shared &option : SharedOptions) AddRow(out, option.Name, optionWidth, option.Help);
+    for (const Flag &flag : build.Flags) AddRow(out, flag.Name, optionWidth, flag.Help);
+    AddKeys(out, "Keys in the main menu (the digits of the main row, not the keypad):", MenuKeys, keyWidth);
+    AddKeys(out, "Keys in the shop:", ShopKeys, keyWidth);
+    if (!build.AnyTime.empty()) AddKeys(out, "At any time:", build.AnyTime, keyWidth);
+    out += '\n';
+    out += build.SeeAlso;
+    out += '\n';
+    return out;
+}
+
+std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "--version" || arg == "--scores") {
+            if (argc > 2) return BadArgument(build, std::string(arg) + " goes alone");
+            if (arg == "--help") std::fputs(Help(build).c_str(), stdout);
+            if (arg == "--version")
+                std::printf("%.*s %.*s\n", static_cast<int>(build.Program.size()), build.Program.data(),
+                            static_cast<int>(Version.size()), Version.data());
+            if (arg == "--scores") return scores::PrintScores(std::string(build.Program).c_str());
+            return 0;
+        }
+        if (arg == "--seed" && i + 1 < argc) {
+            ++i;
+            if (!ParseSeedArgument(argv[i]))
+                return BadArgument(build, "not a seed: '" + std::string(argv[i]) + "'");
+            continue;
+        }
+        if (arg.starts_with("--seed=")) {
+            if (!ParseSeedArgument(arg.substr(7)))
+                return BadArgument(build, "not a seed: '" + std::string(arg) + "'");
+            continue;
+        }
+        bool known = false;
+        for (const Flag &flag : build.Flags)
+            if (arg == flag.Name) {
+                *flag.Set = true;
+                known = true;
+            }
+        if (!known) return BadArgument(build, "unknown argument '" + std::string(arg) + "'");
+    }
+    return std::nullopt;
+}
+
+int Refuse(const Build &build, std::string_view problem) {
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(build.Program.size()), build.Program.data(),
+                 static_cast<int>(problem.size()), problem.data());
+    return 2;
+}
+
+} // namespace frontend

@@ -1,0 +1,48 @@
+// Keys through the DevTools protocol's key events: the BIOS words the game gets, and the keys
+// the page leaves to the browser.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  site, Space, expected, open, started, cellsOf, text, showsCells, cdpKey,
+} = require('./browser_rig.js');
+
+const served = site();
+
+test('keys reach the game as the BIOS words; the browser keeps the keys the game does not take', async () => {
+  const context = await served.browser.newContext();
+  const page = await open(served, context);
+  await started(page);
+  await page.evaluate(() => addEventListener('keydown', (e) => { window.lastPrevented = e.defaultPrevented; }));
+  const session = await context.newCDPSession(page);
+  await cdpKey(session, { code: 'Space', key: ' ', text: ' ', vk: 32 });
+  await showsCells(page, expected([[Space, 1]]).cells);
+  const cases = [
+    [{ code: 'Quote', key: 'ä', text: 'ä', vk: 222 }, '8428'],
+    [{ code: 'Semicolon', key: 'ö', text: 'ö', vk: 186 }, '9427'],
+    [{ code: 'Quote', key: 'Ä', text: 'Ä', vk: 222, modifiers: 8 }, '8E28'],
+    [{ code: 'Numpad1', key: 'End', vk: 35, location: 3 }, '004F'], // a synthetic keypad key: Num Lock off
+    [{ code: 'Numpad8', key: 'ArrowUp', vk: 38, location: 3 }, '0048'],
+    [{ code: 'KeyA', key: 'a', text: 'a', vk: 65 }, '611E'],
+    [{ code: 'Tab', key: 'Tab', vk: 9 }, '090F'],
+    [{ code: 'Backspace', key: 'Backspace', vk: 8 }, '080E'],
+    [{ code: 'F1', key: 'F1', vk: 112 }, '003B'],
+  ];
+  for (const [event, word] of cases) {
+    await cdpKey(session, event);
+    const line = `Tuntematon avain 0x${word}. Win95 virhe 089!`;
+    await page.waitForFunction((l) => {
+      const c = Module.webTest.cells();
+      return String.fromCharCode(...c.slice(24 * 80, 25 * 80).map((x) => x & 0xFF)).includes(l);
+    }, line, { timeout: 3000 }).catch(async () => {
+      assert.fail(`${event.code} ${event.key}: row 24 is "${text(await cellsOf(page), 24).trim()}", not "${line}"`);
+    });
+    assert.equal(await page.evaluate(() => window.lastPrevented), true, `${event.code} was left to the browser`);
+  }
+  for (const code of ['F12', 'F11']) {
+    await cdpKey(session, { code, key: code, vk: code === 'F12' ? 123 : 122 });
+    assert.equal(await page.evaluate(() => window.lastPrevented), false, `${code} was taken from the browser`);
+  }
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

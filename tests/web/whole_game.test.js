@@ -1,0 +1,50 @@
+// A whole game in the page, from keys given for ticks to its ending, its record kept in the
+// browser's storage and listed; then a game played again.
+'use strict';
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  site, Space, Key1, Esc, expected, open, cellsOf, screenText, showsCells, canvasDiff,
+} = require('./browser_rig.js');
+
+const served = site();
+
+test('a whole game to its ending: the scripted game\'s final screen, the record kept and listed', async () => {
+  // The title's key, the shop and its typing, leaving it, a pressure step in the main loop,
+  // quitting, and a key in the ending's story: every kind of wait the game has.
+  const keys = [[Space, 20], [Key1, 30], [Esc, 90], [Esc, 260], [Space, 300]];
+  const named = { [Space]: ['Space', ' '], [Key1]: ['Digit1', '1'], [Esc]: ['Escape', 'Escape'] };
+  const context = await served.browser.newContext();
+  const page = await open(served, context);
+  await page.waitForFunction(() => window.Module && Module.webTest && Module.calledRun, null, { timeout: 10000 });
+  for (const [key, tick] of keys) {
+    const [code, name] = named[key];
+    assert.equal(await page.evaluate(([c, n, t]) => Module.webTest.keyAt(c, n, 0, t), [code, name, tick]), key);
+  }
+  await page.waitForFunction(() => Module.webOver === true, null, { timeout: 60000, polling: 200 });
+  const want = expected(keys, null);
+  assert.equal(screenText(await cellsOf(page)), screenText(want.cells));
+  assert.deepEqual(await cellsOf(page), want.cells);
+  assert.deepEqual(await canvasDiff(page, want), []);
+
+  const kept = (await page.evaluate(() => localStorage.getItem('zoltari.scores'))).trim().split('\n');
+  assert.equal(kept.length, 1);
+  const fields = kept[0].split('\t');
+  assert.equal(fields[0], '1');
+  assert.equal(fields[2], 'web');
+  assert.equal(fields[7], 'lamer');
+  const money = screenText(want.cells).match(/Rahhaa\.+: (\d+) markkaa/)[1];
+  assert.equal(fields[4], money);
+  assert.equal(await page.isVisible('#after'), true);
+  const table = await page.textContent('#scores');
+  assert.match(table, /1 game kept/);
+  assert.match(table, new RegExp(`\\b${money}\\b.*lamer`));
+
+  // Playing again starts over; the record stays.
+  await page.click('#again');
+  await page.waitForFunction(() => window.Module && Module.webFrames > 0, null, { timeout: 10000 });
+  await showsCells(page, expected([]).cells);
+  assert.equal((await page.evaluate(() => localStorage.getItem('zoltari.scores'))).trim().split('\n').length, 1);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
