@@ -5,8 +5,9 @@
 #
 #   bench/run.sh [--quick]
 #
-# It builds with the default preset into build/, as a player builds the game. BUILD_DIR=dir
-# builds into dir instead (a plain Release configure), e.g. to keep a build of one's own.
+# It builds with the test preset into build-test/ (release, as a player builds the game, with the
+# pty harness the benchmark reads the screen with). BUILD_DIR=dir builds into dir instead (a plain
+# Release configure when dir has none yet), e.g. to keep a build of one's own.
 # valgrind (for the instruction count) is optional: without it that figure is skipped.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,8 +19,8 @@ if [ -n "${BUILD_DIR:-}" ]; then
   cmake --build "$BUILD_DIR" --target "${targets[@]}" >&2
   dir=$BUILD_DIR
 else
-  cmake --preset default -DZOLTARI_TESTS=ON >&2 # the bench needs the test harness
-  cmake --build --preset default --target "${targets[@]}" >&2
-  dir=$root/build
+  cmake --preset test >&2
+  cmake --build --preset test --target "${targets[@]}" >&2
+  dir=$root/build-test
 fi
 exec "$dir/zoltari_bench" "$@"

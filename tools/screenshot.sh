@@ -5,8 +5,8 @@
 #   tools/screenshot.sh OUT.png [--keep-html] [--keys "Space 1 1"] [--wait-for TEXT] [--timeout SECONDS]
 #                       [-- COMMAND ARG...]
 #
-# Without a command it shoots build/zoltari (or $ZOLTARI_BUILD_DIR/zoltari), building what it needs
-# first. --keep-html leaves the page next to the picture as OUT.html.
+# Without a command it shoots build-test/zoltari (or $ZOLTARI_BUILD_DIR/zoltari), building what it
+# needs first. --keep-html leaves the page next to the picture as OUT.html.
 set -euo pipefail
 
 usage() {
@@ -38,35 +38,28 @@ if [ -z "$browser" ]; then
   exit 1
 fi
 
-# The game comes from build/ (the default preset) and the tool too, unless build/ was configured
-# without the tests, whose pty harness the tool is made of: then the tool gets a directory of its
-# own rather than changing build/'s options. $ZOLTARI_BUILD_DIR puts both in one directory.
-configure() { # DIR: configures a release build with the tests when DIR has none yet
-  [ -f "$1/CMakeCache.txt" ] || cmake -S "$root" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DZOLTARI_TESTS=ON -DZOLTARI_E2E=ON >/dev/null
-}
+# The game and the tool come from the test preset's build (build-test/, release, with the pty
+# harness the tool is made of), or from $ZOLTARI_BUILD_DIR (a release build with the tests is
+# configured there when it has none yet).
 if [ -n "${ZOLTARI_BUILD_DIR:-}" ]; then
-  game_build=$(realpath -m "$ZOLTARI_BUILD_DIR")
-  configure "$game_build"
+  build=$(realpath -m "$ZOLTARI_BUILD_DIR")
+  [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DZOLTARI_TESTS=ON -DZOLTARI_E2E=ON >/dev/null
 else
-  game_build="$root/build"
-  [ -f "$game_build/CMakeCache.txt" ] || (cd "$root" && cmake --preset default >/dev/null)
+  build="$root/build-test"
+  (cd "$root" && cmake --preset test >/dev/null)
 fi
-tool_build=$game_build
-if grep -Eq '^ZOLTARI_(TESTS|E2E):BOOL=(OFF|0|NO|FALSE)$' "$game_build/CMakeCache.txt"; then
-  tool_build="$root/build-screenshot"
-  configure "$tool_build"
-fi
+targets=(zoltari_screenshot)
 if [ $# -eq 0 ]; then
-  cmake --build "$game_build" --target zoltari >/dev/null
-  set -- "$game_build/zoltari"
+  targets+=(zoltari)
+  set -- "$build/zoltari"
 fi
-cmake --build "$tool_build" --target zoltari_screenshot >/dev/null
+cmake --build "$build" --target "${targets[@]}" >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 page="$work/screen.html"
-size=$("$tool_build/zoltari_screenshot" --out "$page" "${opts[@]}" -- "$@")
+size=$("$build/zoltari_screenshot" --out "$page" "${opts[@]}" -- "$@")
 width=${size%x*}
 height=${size#*x}
 

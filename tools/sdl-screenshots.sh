@@ -9,7 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(realpath -m "${1:-$root/doc}")
 cd "$root"
 tools/deps.sh
-cmake --preset default -DZOLTARI_TESTS=ON >/dev/null
-cmake --build --preset default --target zoltari-sdl zoltari_sdl_shots >/dev/null
+# The shooter is built with the tests (it shares their X window code): the test preset, build-test/.
+cmake --preset test >/dev/null
+cmake --build --preset test --target zoltari-sdl zoltari_sdl_shots >/dev/null
 mkdir -p "$out"
-exec build/zoltari_sdl_shots "$out"
+exec build-test/zoltari_sdl_shots "$out"

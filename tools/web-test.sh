@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
-# Builds the web page (web preset) and the native helper the browser tests compare against
-# (default preset), then runs the browser tests in headless chromium. Installs nothing:
-# tools/deps.sh lists emscripten, chromium, nodejs and npm; playwright-core comes from the
-# committed package-lock.json (npm ci), and no browser is downloaded.
+# Builds the web page and its contract page (web preset), then the native helpers the browser
+# tests compare against in the dev preset's build, and runs the web page's tests there with ctest,
+# side by side: the key mapping's unit test, the browser tests in headless chromium and the
+# seam's contract in the page. Installs nothing: tools/deps.sh lists emscripten, chromium, nodejs
+# and npm; playwright-core comes from the committed package-lock.json (npm ci), and no browser is
+# downloaded.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export NODE_PATH=/usr/share/nodejs
-cmake --preset web >/dev/null
-cmake --build --preset web
+tools/web.sh --build-only
 [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
-cmake --preset default -DZOLTARI_TESTS=ON >/dev/null
-cmake --build --preset default --target zoltari_web_expect zoltari_web_key_tests
-./build/zoltari_web_key_tests
-ZOLTARI_WEB_SITE="$PWD/build-web/site" ZOLTARI_WEB_EXPECT="$PWD/build/zoltari_web_expect" \
-  NODE_PATH="$PWD/node_modules" timeout 300 node --test tests/web/browser.test.js
+# Configured after the site is built: the browser tests are added only for a site that is there.
+cmake --preset dev >/dev/null
+cmake --build --preset dev --target zoltari_web_expect zoltari_web_key_tests
+ctest --preset dev -R '^(web|WebKeys)' -j"$(nproc)"
