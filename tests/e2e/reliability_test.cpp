@@ -227,7 +227,7 @@ class Reliability : public e2e::SessionTest {
         const pty::Screen after = pty::ScreenOf(Tty);
         EXPECT_FALSE(after.AltScreen) << "still on the alternate screen";
         // libvterm keeps one saved cursor for both DECSC and the alternate screen, the cursor's
-        // visibility in it, so a DECSC that curses wrote during play (around a scroll region)
+        // visibility in it, so a DECSC that the renderer wrote during play (around a scroll region)
         // comes back when the alternate screen is left. xterm keeps one per screen, without the
         // visibility: there what counts is that the game's last word on the cursor shows it.
         const std::size_t shown = Tty.Output.rfind("\x1b[?25h"), hidden = Tty.Output.rfind("\x1b[?25l");
@@ -557,8 +557,9 @@ INSTANTIATE_TEST_SUITE_P(Reliability, ResizeStorm, testing::ValuesIn(Storms),
 // one message on the bottom row, and the six message rows show the last six.
 //
 // Two runs: one as fast as the game takes the bytes, in bursts of 4000 (one write each, less
-// than the terminal's input buffer holds), where curses skips the frames of keys that have more
-// keys behind them, so only the last messages of each burst can be seen; and one that feeds the
+// than the terminal's input buffer holds), where the game draws only when it waits, so the frames
+// of keys that have more keys behind them never show and only the last messages of each burst can
+// be seen; and one that feeds the
 // bytes in pieces of at most six messages, so that every message of every key is seen. A third
 // fills the keyboard buffer on purpose, to see that the keys behind it wait in order.
 
