@@ -13,6 +13,9 @@ using namespace frame_parts;
 
 namespace {
 
+// The most of a terminal that cannot clear that is kept whole.
+constexpr std::size_t MaxSpacedCells = 4 * ScreenCells;
+
 // The SGR for an ANSI colour number; setf and setb, where only they are there, number the
 // colours as the PC does.
 std::string ColourSgr(const Capabilities &caps, bool fg, short colour) {
@@ -28,7 +31,7 @@ short CommonBlankBg(const FrameSetup &s, const FrontState &t, const std::vector<
                     int last) {
     std::array<int, 257> count{};
     for (auto i = At(t, first, 0); i < At(t, last + 1, 0); ++i)
-        if (Blank(target[i]) && Erasable(s, target[i].Look.Bg))
+        if (Blank(target[i]) && Erasable(s, t, target[i].Look.Bg))
             ++count[static_cast<std::size_t>(target[i].Look.Bg + 1)];
     auto most = std::max_element(count.begin(), count.end());
     return static_cast<short>(most - count.begin() - 1);
@@ -57,12 +60,12 @@ std::vector<Shown> NoticeTarget(const FrontState &t) {
               std::to_string(MaxScreenRows) + " characters.",
           "This one is " + std::to_string(t.Cols) + " x " + std::to_string(t.Rows) + ".",
           std::string("The game waits until it is larger.")})
-        for (std::string &line : Wrap(sentence, t.Cols)) lines.push_back(std::move(line));
-    int row = std::max(0, (t.Rows - static_cast<int>(lines.size())) / 2);
+        for (std::string &line : Wrap(sentence, t.ViewCols)) lines.push_back(std::move(line));
+    int row = std::max(0, (t.ViewRows - static_cast<int>(lines.size())) / 2);
     for (const std::string &line : lines) {
-        if (row >= t.Rows) break;
-        int col = std::max(0, (t.Cols - static_cast<int>(line.size())) / 2);
-        for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < t.Cols; ++i)
+        if (row >= t.ViewRows) break;
+        int col = std::max(0, (t.ViewCols - static_cast<int>(line.size())) / 2);
+        for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < t.ViewCols; ++i)
             target[At(t, row, col + static_cast<int>(i))].Glyph = static_cast<unsigned char>(line[i]);
         ++row;
     }
@@ -72,7 +75,7 @@ std::vector<Shown> NoticeTarget(const FrontState &t) {
 std::vector<Shown> GameTarget(const Renderer &r, std::span<const Cell, ScreenCells> screen) {
     const FrontState &t = r.Front;
     std::vector<Shown> target(t.Cells.size(), BlankOf(-1));
-    int top = FrameTop(r), left = FrameLeft(r);
+    int top = FrameTop(r) - t.Top, left = FrameLeft(r) - t.Left;
     for (int row = 0; row < MaxScreenRows; ++row)
         for (int col = 0; col < MaxScreenCols; ++col) {
             Cell c = screen[static_cast<std::size_t>(row * MaxScreenCols + col)];
@@ -96,7 +99,7 @@ void Finish(const Renderer &r, FrontState &t, bool game, bool wrote, std::string
         t.SavedPen = t.Current;
         t.SavedValid = true;
     }
-    MoveTo(s, t, FrameTop(r), FrameLeft(r), false, nullptr, out);
+    MoveTo(s, t, FrameTop(r) - t.Top, FrameLeft(r) - t.Left, false, nullptr, out);
     if (t.Cursor != Visibility::Shown) {
         // cnorm may stop the blinking (xterm's ?12l), so the shape comes after it.
         out += s.Caps.cnorm.empty() ? s.Caps.cvvis : s.Caps.cnorm;
@@ -168,7 +171,16 @@ void Invalidate(Renderer &r) {
     FrontState fresh;
     fresh.Rows = t.Rows;
     fresh.Cols = t.Cols;
-    fresh.Cells.resize(static_cast<std::size_t>(t.Rows * t.Cols));
+    // A terminal that cannot clear is blanked by writing spaces, so all of it is kept while
+    // that costs a few screens; past that only the frame's place is.
+    const Capabilities &c = r.Setup.Caps;
+    bool spaces = c.clear.empty() && c.ed.empty() &&
+                  static_cast<std::size_t>(t.Rows) * static_cast<std::size_t>(t.Cols) <= MaxSpacedCells;
+    fresh.ViewRows = spaces ? t.Rows : std::min(t.Rows, MaxScreenRows);
+    fresh.ViewCols = spaces ? t.Cols : std::min(t.Cols, MaxScreenCols);
+    fresh.Top = spaces ? 0 : FrameTop(r);
+    fresh.Left = spaces ? 0 : FrameLeft(r);
+    fresh.Cells.resize(static_cast<std::size_t>(fresh.ViewRows) * static_cast<std::size_t>(fresh.ViewCols));
     fresh.Cursor = t.Cursor == Visibility::Hidden ? Visibility::Hidden : Visibility::Unknown;
     t = std::move(fresh);
 }
@@ -193,7 +205,7 @@ void DrawFrame(Renderer &r, std::span<const Cell, ScreenCells> screen, std::stri
     std::vector<Plan> plans;
     if (!t.Cleared) {
         plans.push_back({true, -1, {}, -1});
-        short bg = CommonBlankBg(r.Setup, t, target, 0, t.Rows - 1);
+        short bg = CommonBlankBg(r.Setup, t, target, 0, t.ViewRows - 1);
         if (bg >= 0) plans.push_back({true, bg, {}, -1});
     } else {
         plans.push_back({});

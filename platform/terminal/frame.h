@@ -59,11 +59,16 @@ struct FrameSetup {
     std::array<std::string, 256> Fg, Bg; // the SGR of each terminal colour in use
 };
 
-// The terminal as the last frame left it.
+// The terminal as the last frame left it. Only the part the frame is drawn in is kept (the
+// 80 x 25 screen's place, or the notice's on a smaller terminal): the rest stays as the clear
+// left it, blank in the default colours, so a terminal of any size costs no more than that.
+// (A small terminal that cannot clear is kept whole, its blanks written as spaces.)
 struct FrontState {
-    int Rows = 0, Cols = 0;
-    std::vector<Shown> Cells; // Rows x Cols
-    bool Cleared = false;     // false: the next frame begins by clearing the screen
+    int Rows = 0, Cols = 0;         // the terminal's size
+    int Top = 0, Left = 0;          // where the kept part starts on it
+    int ViewRows = 0, ViewCols = 0; // its size
+    std::vector<Shown> Cells;       // ViewRows x ViewCols; rows and columns below count from Top, Left
+    bool Cleared = false;           // false: the next frame begins by clearing the screen
     Pen Current;
     bool PenKnown = false;
     int Row = 0, Col = 0;

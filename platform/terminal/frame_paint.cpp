@@ -102,7 +102,7 @@ Way Along(const FrameSetup &s, const FrontState &t, int row, int from, int col, 
 void MoveTo(const FrameSetup &s, FrontState &t, int row, int col, bool forGlyph, const Shown *next,
             std::string &out) {
     if (t.CursorKnown && !t.WrapPending && t.Row == row && t.Col == col) return;
-    if (forGlyph && t.CursorKnown && t.WrapPending && t.Row + 1 == row && col == 0) {
+    if (forGlyph && t.CursorKnown && t.WrapPending && t.Row + 1 == row && col == 0 && t.Left == 0) {
         t.Row = row;
         t.Col = 0;
         t.WrapPending = false;
@@ -114,7 +114,7 @@ void MoveTo(const FrameSetup &s, FrontState &t, int row, int col, bool forGlyph,
     }
     // Each way costs its bytes and the pen change it leaves for `next`.
     std::size_t penHere = next ? PenBytes(s, t.Current, t.PenKnown, *next) : 0;
-    Way best{Expand(s.Caps.cup, row, col)};
+    Way best{Expand(s.Caps.cup, t.Top + row, t.Left + col)};
     std::size_t bestTotal = best.Bytes.size() + penHere;
     auto consider = [&](Way way, std::size_t penCost) {
         std::size_t total = way.Bytes.size() + penCost;
@@ -123,10 +123,10 @@ void MoveTo(const FrameSetup &s, FrontState &t, int row, int col, bool forGlyph,
             bestTotal = total;
         }
     };
-    if (row == 0 && col == 0) consider({s.Caps.home}, penHere);
+    if (t.Top + row == 0 && t.Left + col == 0) consider({s.Caps.home}, penHere);
     if (t.CursorKnown && !t.WrapPending && t.Row == row) {
-        if (col == 0) consider({s.Caps.cr}, penHere);
-        consider({Expand(s.Caps.hpa, col)}, penHere);
+        if (t.Left + col == 0) consider({s.Caps.cr}, penHere);
+        consider({Expand(s.Caps.hpa, t.Left + col)}, penHere);
         if (col > t.Col && t.PenKnown) consider(Along(s, t, row, t.Col, col, t.Current, bestTotal), penHere);
     }
     // rc goes back to where a frame stopped writing, and on from there along the row.
@@ -155,13 +155,14 @@ namespace {
 
 void PutGlyph(const FrameSetup &s, FrontState &t, int row, int col, const Shown &cell, std::string &out) {
     // Without xenl, writing the bottom right cell would scroll the whole screen.
-    if (row == t.Rows - 1 && col == t.Cols - 1 && s.Caps.am && !s.Caps.xenl) return;
+    bool lastColumn = t.Left + col == t.Cols - 1;
+    if (t.Top + row == t.Rows - 1 && lastColumn && s.Caps.am && !s.Caps.xenl) return;
     MoveTo(s, t, row, col, true, &cell, out);
     PenFor(s, t, cell, out);
     utf8::Append(out, cell.Glyph);
     t.Cells[At(t, row, col)] = Shown{cell.Glyph, t.Current, true};
-    if (col + 1 < t.Cols) {
-        t.Col = col + 1;
+    if (!lastColumn) {
+        t.Col = col + 1; // past the kept part, the cursor is still on the row
     } else if (s.Caps.am && s.Caps.xenl) {
         t.WrapPending = true; // the next glyph lands on the next row's first cell
     } else {
@@ -175,23 +176,24 @@ void EraseToEnd(const FrameSetup &s, FrontState &t, int row, int col, short bg, 
     MoveTo(s, t, row, col, false, &blank, out);
     PenFor(s, t, blank, out);
     out += s.Caps.el;
-    for (int c = col; c < t.Cols; ++c) t.Cells[At(t, row, c)] = Shown{U' ', t.Current, true};
+    for (int c = col; c < t.ViewCols; ++c) t.Cells[At(t, row, c)] = Shown{U' ', t.Current, true};
 }
 
 void PaintRow(const FrameSetup &s, FrontState &t, const std::vector<Shown> &target, int row,
               std::string &out) {
     const Shown *want = &target[At(t, row, 0)];
     // The row's tail of blanks of one background, which el can erase in one go.
-    int tail = t.Cols;
-    if (!s.Caps.el.empty() && Blank(want[t.Cols - 1]) && Erasable(s, want[t.Cols - 1].Look.Bg)) {
-        short bg = want[t.Cols - 1].Look.Bg;
+    int tail = t.ViewCols;
+    if (!s.Caps.el.empty() && Blank(want[t.ViewCols - 1]) && Erasable(s, t, want[t.ViewCols - 1].Look.Bg)) {
+        short bg = want[t.ViewCols - 1].Look.Bg;
         while (tail > 0 && Blank(want[tail - 1]) && want[tail - 1].Look.Bg == bg) --tail;
     }
-    for (int col = 0; col < t.Cols; ++col) {
+    for (int col = 0; col < t.ViewCols; ++col) {
         if (SameLook(t.Cells[At(t, row, col)], want[col])) continue;
         if (col >= tail) {
             int changed = 0;
-            for (int c = col; c < t.Cols; ++c) changed += SameLook(t.Cells[At(t, row, c)], want[c]) ? 0 : 1;
+            for (int c = col; c < t.ViewCols; ++c)
+                changed += SameLook(t.Cells[At(t, row, c)], want[c]) ? 0 : 1;
             if (static_cast<std::size_t>(changed) > s.Caps.el.size()) {
                 EraseToEnd(s, t, row, col, want[col].Look.Bg, out);
                 return;
@@ -204,7 +206,7 @@ void PaintRow(const FrameSetup &s, FrontState &t, const std::vector<Shown> &targ
 } // namespace
 
 void Paint(const FrameSetup &s, FrontState &t, const std::vector<Shown> &target, std::string &out) {
-    for (int row = 0; row < t.Rows; ++row) PaintRow(s, t, target, row, out);
+    for (int row = 0; row < t.ViewRows; ++row) PaintRow(s, t, target, row, out);
 }
 
 // Clears the screen to blanks of `bg` (and resets the scroll region, in case someone left one).
@@ -219,10 +221,15 @@ void Clear(const FrameSetup &s, FrontState &t, short bg, std::string &out) {
     if (!s.Caps.clear.empty()) {
         out += s.Caps.clear;
         t.Row = t.Col = 0;
-        t.CursorKnown = true;
+        t.CursorKnown = t.Top == 0 && t.Left == 0; // home, which is elsewhere when outside the kept part
         t.WrapPending = false;
     } else if (!s.Caps.ed.empty()) {
-        MoveTo(s, t, 0, 0, false, &blank, out);
+        if (t.Top == 0 && t.Left == 0) {
+            MoveTo(s, t, 0, 0, false, &blank, out);
+        } else { // the terminal's top left, outside the kept part
+            out += Expand(s.Caps.cup, 0, 0);
+            t.CursorKnown = false;
+        }
         PenFor(s, t, blank, out);
         out += s.Caps.ed;
     } else {

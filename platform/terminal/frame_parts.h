@@ -13,8 +13,12 @@ namespace terminal::frame_parts {
 inline const Pen DefaultPen{};
 
 inline std::size_t At(const FrontState &t, int row, int col) {
-    return static_cast<std::size_t>(row * t.Cols + col);
+    return static_cast<std::size_t>(row * t.ViewCols + col);
 }
+
+// The kept part is the whole terminal: only then may erasing paint a colour, which would
+// otherwise reach the blanks around it.
+inline bool WholeView(const FrontState &t) { return t.ViewRows == t.Rows && t.ViewCols == t.Cols; }
 
 // A space in no reverse video shows only its background.
 inline bool Blank(const Shown &s) { return s.Glyph == U' ' && (s.Look.Attrs & StyleReverse) == 0; }
@@ -29,7 +33,9 @@ inline Shown BlankOf(short bg) { return {U' ', Pen{-1, bg, 0}, true}; }
 
 // Where erasing may paint `bg`: anywhere on a bce terminal, elsewhere only the default, which
 // every terminal erases to once the pen is back to it.
-inline bool Erasable(const FrameSetup &s, short bg) { return bg < 0 || s.Caps.bce; }
+inline bool Erasable(const FrameSetup &s, const FrontState &t, short bg) {
+    return bg < 0 || (s.Caps.bce && WholeView(t));
+}
 
 // The pen and the cursor (frame_paint.cpp).
 Pen Wanted(const Pen &cur, bool known, const Shown &cell);
@@ -40,7 +46,7 @@ void MoveTo(const FrameSetup &s, FrontState &t, int row, int col, bool forGlyph,
 void Paint(const FrameSetup &s, FrontState &t, const std::vector<Shown> &target, std::string &out);
 void Clear(const FrameSetup &s, FrontState &t, short bg, std::string &out);
 
-// Rows top .. bottom of the terminal moved by `count` rows (up when positive).
+// Kept rows top .. bottom moved by `count` rows (up when positive).
 struct Scroll {
     int Top = 0, Bottom = -1, Count = 0;
 };

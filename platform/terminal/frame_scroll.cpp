@@ -11,7 +11,7 @@ namespace {
 constexpr int MinScrollGain = 4;
 
 bool CanScroll(const FrameSetup &s, const FrontState &t, const Scroll &m) {
-    bool whole = m.Top == 0 && m.Bottom == t.Rows - 1;
+    bool whole = t.Top + m.Top == 0 && t.Top + m.Bottom == t.Rows - 1;
     if (!whole && s.Caps.csr.empty()) return false;
     if (m.Count > 0) return !s.Caps.indn.empty() || !s.Caps.ind.empty();
     return !s.Caps.rin.empty() || !s.Caps.ri.empty();
@@ -20,11 +20,11 @@ bool CanScroll(const FrameSetup &s, const FrontState &t, const Scroll &m) {
 } // namespace
 
 void DoScroll(const FrameSetup &s, FrontState &t, const Scroll &m, short bg, std::string &out) {
-    bool whole = m.Top == 0 && m.Bottom == t.Rows - 1;
+    bool whole = t.Top + m.Top == 0 && t.Top + m.Bottom == t.Rows - 1;
     bool up = m.Count > 0;
     int n = up ? m.Count : -m.Count;
     if (!whole) {
-        out += Expand(s.Caps.csr, m.Top, m.Bottom); // which homes the cursor
+        out += Expand(s.Caps.csr, t.Top + m.Top, t.Top + m.Bottom); // which homes the cursor
         t.CursorKnown = false;
     }
     Shown blank = BlankOf(bg);
@@ -75,7 +75,7 @@ bool RowsAlike(const Shown *a, const Shown *b, int cols) {
 // The scroll that leaves the most changed cells already in place: a band of rows whose new
 // contents are its old ones moved up or down.
 Scroll BestScroll(const FrameSetup &s, const FrontState &t, const std::vector<Shown> &target) {
-    int rows = t.Rows, cols = t.Cols;
+    int rows = t.ViewRows, cols = t.ViewCols;
     std::vector<std::uint64_t> wantKey(static_cast<std::size_t>(rows)), haveKey(wantKey.size());
     std::vector<int> changed(wantKey.size());
     std::vector<bool> known(wantKey.size());

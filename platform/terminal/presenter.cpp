@@ -1,5 +1,6 @@
 #include "platform/terminal/presenter.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,10 +72,14 @@ void WriteAll(const std::string &bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
-        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd out{STDOUT_FILENO, POLLOUT, 0}; // a terminal left non-blocking by someone else
+            poll(&out, 1, -1);
+        } else if (n < 0 && errno != EINTR) {
             return; // the terminal is gone: the input side notices and ends the game
+        }
     }
 }
 

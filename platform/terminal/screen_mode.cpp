@@ -144,9 +144,9 @@ void GiveScreenBack(int row) {
     if (!Taken) return;
     Present(); // the final screen, in case the game did not wait on it
     Taken = false;
-    ArmRestore(false);
     WriteAll(LeaveBytes());
     RestoreShellModes();
+    ArmRestore(false); // only now: a signal that stops this write still gives the terminal back
     DefaultEventSignals();
     ShowFinalRows(row);
 }

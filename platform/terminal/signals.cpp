@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,14 +22,39 @@ termios ShellModes{};
 std::array<char, 1024> RestoreBytes{};
 std::size_t RestoreLength = 0;
 
-constexpr std::array<int, 8> FatalSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default is to end the process, SIGKILL aside; the real-time ones too
+// (InstallSignalHandlers). Linux's list: elsewhere SIGIO and SIGPWR may be ignored by default.
+constexpr int FatalSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__
+    SIGSTKFLT, SIGPWR,  SIGIO,
+#endif
+};
 constexpr std::array<int, 3> EventSignals{SIGWINCH, SIGTSTP, SIGCONT};
+
+// Writes the restore bytes without ever blocking: a terminal that has stopped reading (a hung
+// ssh, a frozen window) must not keep the game alive. When they do not fit, what waits unread
+// is thrown away (it was drawn for a screen that is about to go) and they are written again.
+void WriteRestore() {
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags < 0) return;
+    // The descriptor is the shell's too: non-blocking only for these writes, every signal held
+    // off meanwhile (the handler's mask), so the shell never gets it back so.
+    fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    if (write(STDOUT_FILENO, RestoreBytes.data(), RestoreLength) != static_cast<ssize_t>(RestoreLength)) {
+        tcflush(STDOUT_FILENO, TCOFLUSH);
+        [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, RestoreBytes.data(), RestoreLength);
+    }
+    fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
 
 // Puts the terminal back as the shell had it (with async-signal-safe calls only), then dies
 // of the signal as if there had been no handler, so the shell sees 128 + its number.
 extern "C" void OnFatalSignal(int sig) {
     if (RestoreArmed != 0) {
-        [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, RestoreBytes.data(), RestoreLength);
+        RestoreArmed = 0; // once, though another fatal signal may be waiting
+        WriteRestore();
         tcsetattr(STDIN_FILENO, TCSANOW, &ShellModes);
     }
     signal(sig, SIG_DFL);
@@ -43,31 +69,52 @@ extern "C" void OnEventSignal(int sig) {
     errno = savedErrno;
 }
 
-void Catch(int sig, void (*handler)(int), int flags) {
+void Catch(int sig, void (*handler)(int), int flags, bool holdAll = false) {
     struct sigaction sa {};
     sa.sa_handler = handler;
     sa.sa_flags = flags;
-    sigemptyset(&sa.sa_mask);
+    if (holdAll)
+        sigfillset(&sa.sa_mask);
+    else
+        sigemptyset(&sa.sa_mask);
     sigaction(sig, &sa, nullptr);
+}
+
+// A signal the parent set to be ignored (nohup, a background job's SIGINT) stays ignored.
+bool CatchFatal(int sig) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return false;
+    Catch(sig, OnFatalSignal, 0, true);
+    return true;
+}
+
+// `ulimit -t` sets both CPU-time limits, and at the hard one the kernel sends SIGKILL, which
+// nothing can catch: a soft limit a second before it brings SIGXCPU first.
+void XcpuBeforeSigkill() {
+    rlimit cpu{};
+    if (getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_max == RLIM_INFINITY || cpu.rlim_max < 2) return;
+    if (cpu.rlim_cur != RLIM_INFINITY && cpu.rlim_cur < cpu.rlim_max) return;
+    cpu.rlim_cur = cpu.rlim_max - 1;
+    setrlimit(RLIMIT_CPU, &cpu);
 }
 
 } // namespace
 
 bool InstallSignalHandlers() {
     if (SignalPipe[0] < 0 && pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    for (int sig : FatalSignals) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) Catch(sig, OnFatalSignal, 0); // nohup and & stay obeyed
-    }
+    for (int sig : FatalSignals)
+        if (CatchFatal(sig) && sig == SIGXCPU) XcpuBeforeSigkill();
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) CatchFatal(sig);
     for (int sig : EventSignals) Catch(sig, OnEventSignal, SA_RESTART);
     return true;
 }
 
 void SetRestoreBytes(std::string_view bytes) {
     RestoreArmed = 0;
-    RestoreLength = std::min(bytes.size(), RestoreBytes.size());
-    std::memcpy(RestoreBytes.data(), bytes.data(), RestoreLength);
+    // A frame cut short by the signal may have left an escape sequence open: CAN ends it.
+    RestoreBytes[0] = '\x18';
+    RestoreLength = 1 + std::min(bytes.size(), RestoreBytes.size() - 1);
+    std::memcpy(RestoreBytes.data() + 1, bytes.data(), RestoreLength - 1);
 }
 
 void ArmRestore(bool armed) { RestoreArmed = armed ? 1 : 0; }

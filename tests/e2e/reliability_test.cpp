@@ -7,6 +7,7 @@
 // crash it for real, for the tests of what a crash leaves behind.
 #if ZOLTARI_CRASHABLE_GAME
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "game/lifecycle.h"
 #include "platform/terminal/terminal.h"
@@ -24,13 +26,21 @@ namespace {
 // Not known to the compiler, so the write below is a real one through a bad pointer: into the
 // first page, which is never mapped, and not null, which UndefinedBehaviorSanitizer would stop.
 volatile std::uintptr_t BadAddress = 16;
-volatile sig_atomic_t AbortInstead = 0;
 
 // SIGUSR1 makes the game crash where it stands: a write to address 16 (SIGSEGV) or, with
-// ZOLTARI_CRASH=abort, abort() (SIGABRT).
-extern "C" void CrashNow(int) {
-    if (AbortInstead != 0) std::abort();
-    *reinterpret_cast<volatile int *>(BadAddress) = 1;
+// abort, abort() (SIGABRT). The game catches SIGUSR1 itself, so it is held off everywhere and
+// taken by a thread of its own, which crashes the process.
+void CrashOnSignal(bool abortInstead) {
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &usr1, nullptr); // the game's thread and the new one alike
+    std::thread([usr1, abortInstead] {
+        int sig = 0;
+        sigwait(&usr1, &sig);
+        if (abortInstead) std::abort();
+        *reinterpret_cast<volatile int *>(BadAddress) = 1;
+    }).detach();
 }
 
 } // namespace
@@ -39,11 +49,7 @@ int main() {
     rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     const char *how = std::getenv("ZOLTARI_CRASH");
-    AbortInstead = how != nullptr && std::strcmp(how, "abort") == 0 ? 1 : 0;
-    struct sigaction sa {};
-    sa.sa_handler = CrashNow;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGUSR1, &sa, nullptr);
+    CrashOnSignal(how != nullptr && std::strcmp(how, "abort") == 0);
     if (std::string problem = terminal::CheckTerminal(); !problem.empty()) return 2;
     RunGame();
     return 0;
@@ -68,6 +74,7 @@ int main() {
 #include <random>
 #include <span>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,9 +158,11 @@ testing::AssertionResult NoticeShown(const pty::Screen &sc) {
 class Reliability : public e2e::SessionTest {
   protected:
     // Without core files: several ways out dump core by default.
-    void Launch(pty::Session &session, const char *binary, Size z, std::vector<std::string> env = {}) {
+    // `shellFirst`: shell commands run before the game, in the process it becomes.
+    void Launch(pty::Session &session, const char *binary, Size z, std::vector<std::string> env = {},
+                const std::string &shellFirst = "") {
         pty::Options o;
-        o.Argv = {"/bin/sh", "-c", "ulimit -c 0; exec \"$0\"", binary};
+        o.Argv = {"/bin/sh", "-c", "ulimit -c 0; " + shellFirst + "exec \"$0\"", binary};
         o.Env = {"TERM=xterm-256color", "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + Dir.string()};
         o.Env.insert(o.Env.end(), env.begin(), env.end());
         o.Cwd = Dir.string();
@@ -424,6 +433,165 @@ TEST_F(Reliability, ClosingTheTerminalEndsTheGame) {
     EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGHUP)
         << (WIFEXITED(st) ? "exited with " + std::to_string(WEXITSTATUS(st))
                           : "killed by " + std::to_string(WTERMSIG(st)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every signal that ends a process by default: the terminal given back first, then the process
+// ended by that very signal, as the shell should see it.
+
+struct Fatal {
+    std::string Name;
+    int Signal;
+};
+
+void PrintTo(const Fatal &f, std::ostream *os) { *os << f.Name; }
+
+std::vector<Fatal> FatalSignals() {
+    std::vector<Fatal> all = {
+        {"Sighup", SIGHUP},   {"Sigint", SIGINT},       {"Sigquit", SIGQUIT}, {"Sigill", SIGILL},
+        {"Sigtrap", SIGTRAP}, {"Sigabrt", SIGABRT},     {"Sigbus", SIGBUS},   {"Sigfpe", SIGFPE},
+        {"Sigusr1", SIGUSR1}, {"Sigsegv", SIGSEGV},     {"Sigusr2", SIGUSR2}, {"Sigpipe", SIGPIPE},
+        {"Sigalrm", SIGALRM}, {"Sigterm", SIGTERM},     {"Sigxcpu", SIGXCPU}, {"Sigxfsz", SIGXFSZ},
+        {"Sigprof", SIGPROF}, {"Sigvtalrm", SIGVTALRM}, {"Sigsys", SIGSYS},   {"Sigstkflt", SIGSTKFLT},
+        {"Sigpwr", SIGPWR},   {"Sigio", SIGIO},
+    };
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        all.push_back({"Sigrtmin" + std::to_string(sig - SIGRTMIN), sig});
+    return all;
+}
+
+class FatalSignal : public Reliability, public testing::WithParamInterface<Fatal> {};
+
+TEST_P(FatalSignal, GivesTheTerminalBackThenEndsTheGame) {
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    ASSERT_TRUE(pty::Signal(Tty, GetParam().Signal));
+    const pty::ExitStatus st = pty::WaitExit(Tty, 10s);
+    EXPECT_EQ(st.How, pty::Ended::Signalled) << pty::Describe(st);
+    EXPECT_EQ(st.Signal, GetParam().Signal) << pty::Describe(st);
+    ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, FatalSignal, testing::ValuesIn(FatalSignals()),
+                         [](const testing::TestParamInfo<Fatal> &p) { return p.param.Name; });
+
+// What the parent set to be ignored (nohup's SIGHUP, a background job's SIGINT) stays ignored.
+TEST_F(Reliability, SignalsTheParentIgnoredStayIgnored) {
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}, {}, "trap '' HUP INT USR1 RTMIN; "));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    for (int sig : {SIGHUP, SIGINT, SIGUSR1, SIGRTMIN}) ASSERT_TRUE(pty::Signal(Tty, sig));
+    const pty::ExitStatus st = pty::WaitExit(Tty, 500ms);
+    ASSERT_EQ(st.How, pty::Ended::Running) << pty::Describe(st);
+    pty::Type(Tty, "8"); // and it still plays
+    EXPECT_TRUE(pty::WaitFor(Tty, "Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!", 5s))
+        << pty::Dump(pty::ScreenOf(Tty));
+}
+
+// A CPU-time limit reached while playing: `ulimit -t` sets the hard limit too, whose SIGKILL
+// nothing could answer; the game ends by SIGXCPU instead, the terminal given back.
+TEST_F(Reliability, ACpuTimeLimitGivesTheTerminalBack) {
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}, {}, "ulimit -t 2; "));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    for (const auto deadline = pty::Clock::now() + 60s; !Tty.ChildGone && pty::Clock::now() < deadline;)
+        pty::Send(Tty, std::string(64, '8')); // a message each: the game's second of CPU time
+    const pty::ExitStatus st = pty::WaitExit(Tty, 5s);
+    EXPECT_EQ(st.How, pty::Ended::Signalled) << pty::Describe(st);
+    EXPECT_EQ(st.Signal, SIGXCPU) << pty::Describe(st);
+    ExpectRestored();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The terminal stops reading (a hung ssh, a frozen window) while the game writes a frame: a
+// fatal signal still ends the game at once, and the terminal, once it reads again, is given back.
+
+// The game's process is in a write(2) and stays there.
+bool StuckInWrite(pid_t pid, bool &readable) {
+    std::FILE *f = std::fopen(("/proc/" + std::to_string(pid) + "/syscall").c_str(), "r");
+    readable = f != nullptr;
+    if (f == nullptr) return false;
+    long nr = -1;
+    const bool read = std::fscanf(f, "%ld", &nr) == 1;
+    std::fclose(f);
+    return read && nr == SYS_write;
+}
+
+class StoppedReader : public Reliability, public testing::WithParamInterface<Fatal> {
+  protected:
+    // Ends within `limit`, waited for on a descriptor of the process, the terminal never read.
+    pty::ExitStatus WaitExitUnread(pty::Millis limit) {
+        const int ended = static_cast<int>(syscall(SYS_pidfd_open, Tty.Pid, 0));
+        if (ended < 0) return Tty.Status;
+        pollfd p{ended, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(limit.count()));
+        ::close(ended);
+        int st = 0;
+        if (ready > 0 && waitpid(Tty.Pid, &st, WNOHANG) == Tty.Pid) {
+            if (WIFEXITED(st)) Tty.Status = {pty::Ended::Exited, WEXITSTATUS(st), 0};
+            if (WIFSIGNALED(st)) Tty.Status = {pty::Ended::Signalled, 0, WTERMSIG(st)};
+        }
+        return Tty.Status;
+    }
+};
+
+TEST_P(StoppedReader, ASignalStillEndsTheGameAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    // From here on nothing is read: every resize makes the game draw its screen again, until
+    // the pty's buffer is full and the game waits in its write.
+    bool stuck = false, readable = true;
+    int samples = 0;
+    for (int i = 0; i < 400 && samples < 3; ++i) {
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = static_cast<unsigned short>(i % 2 == 0 ? 26 : 25);
+        if (samples == 0) ioctl(Tty.Master, TIOCSWINSZ, &ws);
+        usleep(20000);
+        stuck = StuckInWrite(Tty.Pid, readable);
+        if (!readable) GTEST_SKIP() << "/proc/<pid>/syscall cannot be read here";
+        samples = stuck ? samples + 1 : 0;
+    }
+    ASSERT_TRUE(stuck) << "the game never filled the terminal's buffer";
+    winsize back{};
+    back.ws_col = 80;
+    back.ws_row = 25;
+    ioctl(Tty.Master, TIOCSWINSZ, &back);
+
+    ASSERT_TRUE(pty::Signal(Tty, GetParam().Signal));
+    const pty::ExitStatus st = WaitExitUnread(2s);
+    ASSERT_EQ(st.How, pty::Ended::Signalled) << pty::Describe(st) << " 2 s after the signal";
+    EXPECT_EQ(st.Signal, GetParam().Signal);
+    pty::WaitExit(Tty, 5s); // the terminal reads again
+    ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reliability, StoppedReader,
+                         testing::Values(Fatal{"Sigterm", SIGTERM}, Fatal{"Sigint", SIGINT},
+                                         Fatal{"Sighup", SIGHUP}),
+                         [](const testing::TestParamInfo<Fatal> &p) { return p.param.Name; });
+
+// ---------------------------------------------------------------------------------------------
+// A terminal that says it is 30000 x 30000: the game keeps to the memory of its own 80 x 25
+// (under an address-space limit far below a model of every cell), shows its screen in the
+// middle, and plays on when the terminal comes back to 80 x 25.
+TEST_F(Reliability, AHugeTerminalSizeCostsNoMemory) {
+    ASSERT_NO_FATAL_FAILURE(Launch(Tty, ZOLTARI_BINARY, {80, 25}, {}, "ulimit -v 524288; "));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu(Tty));
+    winsize huge{};
+    huge.ws_col = 30000;
+    huge.ws_row = 30000;
+    ioctl(Tty.Master, TIOCSWINSZ, &huge); // the harness's terminal stays 80 x 25: libvterm would not hold it
+    const std::size_t before = Tty.Output.size();
+    // The frame's top left cell, where the cursor goes first: row 14988, column 14961 (from 1).
+    ASSERT_TRUE(pty::WaitUntil(
+        Tty, [&] { return Tty.Output.find("\x1b[14988;14961H", before) != std::string::npos; }, 5s))
+        << "no frame at the middle; " << LastBytes();
+    ASSERT_TRUE(Settle(300ms));
+    ASSERT_EQ(pty::WaitExit(Tty, 0ms).How, pty::Ended::Running) << pty::Describe(Tty.Status);
+    pty::Resize(Tty, 80, 25);
+    ASSERT_NO_FATAL_FAILURE(WaitMenu(Tty));
+    pty::Type(Tty, "8");
+    EXPECT_TRUE(pty::WaitFor(Tty, "Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!", 5s))
+        << pty::Dump(pty::ScreenOf(Tty));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -453,6 +453,42 @@ TEST(FrameBytes, ErasingPaintsColoursOnlyWhereBceSaysSo) {
     }
 }
 
+// Whatever size the terminal reports, up to cells that would not fit an int, the renderer keeps
+// no more than the 80 x 25 screen, a frame costs what it costs at 80 x 25 (the cursor's
+// addresses only longer), and it lands in the middle; the notice tells the size it was given.
+TEST(FrameBytes, AHugeTerminalCostsNoMoreThanTheScreen) {
+    struct Case {
+        const char *Name;
+        Capabilities Caps;
+        int Rows, Cols;
+    };
+    Maker make;
+    Screen s = make.Whole();
+    for (const Case &c : std::vector<Case>{{"xterm", Xterm256(), 46341, 46341},
+                                           {"xterm", Xterm256(), 65535, 65535},
+                                           {"no clear", Bare(), 65535, 65535},
+                                           {"xterm, narrow", Xterm256(), 65535, 60},
+                                           {"xterm, low", Xterm256(), 20, 65535}}) {
+        SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(c.Cols) + " x " + std::to_string(c.Rows));
+        const RendererOptions options{MakeGlyphTable(true, nullptr)};
+        Renderer normal = MakeRenderer(c.Caps, options, 25, 80);
+        Renderer r = MakeRenderer(c.Caps, options, c.Rows, c.Cols);
+        EXPECT_LE(r.Front.Cells.size(), static_cast<std::size_t>(ScreenCells));
+        std::string usual, out;
+        DrawFrame(normal, s, usual);
+        DrawFrame(r, s, out);
+        if (Fits(r)) {
+            EXPECT_LE(out.size(), usual.size() * 2);
+            const std::string middle = "\x1b[" + std::to_string(FrameTop(r) + 1) + ";";
+            EXPECT_NE(out.find(middle), std::string::npos) << "no cursor address in the middle";
+        } else {
+            EXPECT_LE(out.size(), 4096u);
+            const std::string size = "This one is " + std::to_string(c.Cols) + " x " + std::to_string(c.Rows);
+            EXPECT_NE(out.find(size), std::string::npos);
+        }
+    }
+}
+
 TEST(FrameBytes, ScrollRegionForTheMessageWindow) {
     for (auto [rows, cols] : {std::pair{25, 80}, std::pair{30, 100}}) {
         SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));

@@ -322,9 +322,12 @@ bool Start(Session &s, const Options &o, std::string &error) {
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig :
-             {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU})
-            std::signal(sig, SIG_DFL);
+        // Every disposition the default, whatever the test runner ignored: a test that wants a
+        // signal ignored says so in the child's shell (trap '' ...).
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
         if (!o.Cwd.empty() && chdir(o.Cwd.c_str()) != 0) _exit(126);
         execvpe(argv[0], argv.data(), envp.data());
         const char msg[] = "pty harness: exec failed\n";
