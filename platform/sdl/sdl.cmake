@@ -17,7 +17,7 @@ endif()
 
 # The window's device calls with the shared shell.
 zoltari_add_frontend(zoltari_sdl_platform platform/sdl/sdl_platform.cpp platform/sdl/sdl_keys.cpp)
-target_link_libraries(zoltari_sdl_platform PUBLIC SDL2::SDL2 zoltari_vga)
+target_link_libraries(zoltari_sdl_platform PUBLIC SDL2::SDL2 zoltari_vga ${CMAKE_DL_LIBS})
 
 add_executable(zoltari-sdl platform/sdl/main.cpp)
 target_link_libraries(zoltari-sdl PRIVATE zoltari_shell_main)
@@ -30,11 +30,13 @@ if(ZOLTARI_TESTS)
   add_executable(zoltari_sdl_scripted_screen tests/sdl/scripted_screen.cpp)
   zoltari_link_game(zoltari_sdl_scripted_screen zoltari_scripted)
 
-  add_executable(zoltari_sdl_tests tests/sdl/sdl_keys_test.cpp tests/sdl/sdl_window_test.cpp)
+  add_executable(zoltari_sdl_tests tests/sdl/sdl_keys_test.cpp tests/sdl/sdl_window_test.cpp
+                                   tests/sdl/sdl_no_display_test.cpp)
   zoltari_link_game(zoltari_sdl_tests zoltari_sdl_platform)
   target_link_libraries(zoltari_sdl_tests PRIVATE GTest::gtest_main)
-  target_compile_definitions(zoltari_sdl_tests PRIVATE SCRIPTED_SCREEN="$<TARGET_FILE:zoltari_sdl_scripted_screen>")
-  add_dependencies(zoltari_sdl_tests zoltari_sdl_scripted_screen)
+  target_compile_definitions(zoltari_sdl_tests PRIVATE SCRIPTED_SCREEN="$<TARGET_FILE:zoltari_sdl_scripted_screen>"
+                                                       ZOLTARI_SDL="$<TARGET_FILE:zoltari-sdl>")
+  add_dependencies(zoltari_sdl_tests zoltari_sdl_scripted_screen zoltari-sdl)
   gtest_discover_tests(zoltari_sdl_tests DISCOVERY_TIMEOUT 30
                        PROPERTIES TIMEOUT 60 ENVIRONMENT "${ZOLTARI_SDL_TEST_ENVIRONMENT}")
 

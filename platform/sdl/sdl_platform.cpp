@@ -1,6 +1,7 @@
 // The window's device calls (platform/common/device.h): the shell runs the seam on them. Events are
 // read only in ReadInput, in the game's own flow; the window redraws only when the cells, the blink
 // or cursor phase or the window changed.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/common/device.h"
@@ -210,6 +212,89 @@ void BlockUntil(std::int64_t untilNs) {
     ++W.Wakeups;
 }
 
+// The drivers that show the player a window. Where none of them works SDL would fall back to its
+// offscreen one, and the game would run unseen until killed; that one and the dummy come only
+// when SDL_VIDEODRIVER names them, as the tests do.
+constexpr std::array<std::string_view, 6> VisibleDrivers{"x11",      "wayland", "kmsdrm",
+                                                         "directfb", "vivante", "rpi"};
+
+bool Visible(std::string_view driver) {
+    return std::find(VisibleDrivers.begin(), VisibleDrivers.end(), driver) != VisibleDrivers.end();
+}
+
+std::string Env(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A value from the environment on one line, whatever bytes it holds.
+std::string Printable(const std::string &text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// libwayland finds a relative WAYLAND_DISPLAY (or its default) under XDG_RUNTIME_DIR; without that
+// it fails with a stderr line of its own, which would come before ours.
+bool WaylandCanConnect() {
+    return !Env("XDG_RUNTIME_DIR").empty() || Env("WAYLAND_DISPLAY").rfind('/', 0) == 0;
+}
+
+std::string NoDisplay() {
+    std::string x = Env("DISPLAY"), wayland = Env("WAYLAND_DISPLAY");
+    if (x.empty() && wayland.empty()) return "cannot open a window: no display (DISPLAY is not set)";
+    std::string where;
+    if (!x.empty()) where = "DISPLAY=" + Printable(x);
+    if (!wayland.empty())
+        where += (where.empty() ? "WAYLAND_DISPLAY=" : " or WAYLAND_DISPLAY=") + Printable(wayland);
+    return "cannot open a window: no display at " + where;
+}
+
+// SDL's video on the first driver that shows a window, in SDL's own order; "" or the reason.
+std::string StartVideo() {
+    if (!Env(SDL_HINT_VIDEODRIVER).empty()) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+        return {};
+    }
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        std::string_view driver = SDL_GetVideoDriver(i);
+        if (!Visible(driver) || (driver == "wayland" && !WaylandCanConnect())) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.data());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return {};
+    }
+    return NoDisplay();
+}
+
+// Xlib's own answer to a lost server is its message and exit(1); ours names the program and
+// ends as the window's close does. A game that had ended was kept before this can come.
+std::string LostServerLine;
+
+int LostXServer(void *) {
+    std::fflush(stdout);
+    std::fputs(LostServerLine.c_str(), stderr);
+    _exit(LostDisplayStatus);
+}
+
+// SDL loads Xlib itself, so its handler is set through the library SDL loaded.
+void HandleLostXServer() {
+    if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return;
+    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return;
+    using IoHandler = int (*)(void *);
+    auto set = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+    LostServerLine = "zoltari-sdl: lost the X server at DISPLAY=" + Printable(Env("DISPLAY")) + "\n";
+    if (set != nullptr) set(LostXServer);
+    dlclose(xlib);
+}
+
 } // namespace
 
 std::string Open(const WindowOptions &options) {
@@ -221,7 +306,8 @@ std::string Open(const WindowOptions &options) {
     // bus is.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("cannot start SDL: ") + SDL_GetError();
+    if (std::string problem = StartVideo(); !problem.empty()) return problem;
+    HandleLostXServer();
     W.Vga.NineDotCells = options.NineDot;
     W.Vga.Format = vga::PixelFormat::Argb8888;
     int width = vga::ScreenWidth(W.Vga);

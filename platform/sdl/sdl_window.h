@@ -34,6 +34,8 @@ void WaitForKeyOrClose();
 
 // Closing the window ends the program at once, as a hung-up terminal does.
 inline constexpr int CloseStatus = 129;
+// So does losing the X server under the window, with a line on stderr.
+inline constexpr int LostDisplayStatus = CloseStatus;
 
 // For tests and tools: called after every frame drawn.
 using FrameObserver = void (*)();

@@ -3,12 +3,16 @@
 // the shop, the KeyCodes of the keys that matter as the main menu reports unknown ones, the
 // ending, the hall of fame, and the window's close. Skipped where Xvfb or xdotool is missing.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +48,13 @@ std::string Output(const std::string &command) {
     return out;
 }
 
+std::string Read(const fs::path &path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // One X server for the suite, with the Finnish keymap.
 class XWindow : public ::testing::Test {
   protected:
@@ -56,12 +67,7 @@ class XWindow : public ::testing::Test {
         std::system(("setxkbmap -display " + DisplayName + " fi").c_str());
     }
 
-    static void TearDownTestSuite() {
-        if (Server > 0) {
-            kill(Server, SIGTERM);
-            waitpid(Server, nullptr, 0);
-        }
-    }
+    static void TearDownTestSuite() { x11::StopServer(Server); }
 
     void SetUp() override {
         if (DisplayName.empty())
@@ -69,11 +75,26 @@ class XWindow : public ::testing::Test {
         Home = fs::temp_directory_path() / ("zoltari-sdl-x11-" + std::to_string(getpid()));
         fs::remove_all(Home);
         fs::create_directories(Home);
+        Connect(DisplayName);
+    }
+
+    void Connect(const std::string &display) {
+        x11::Disconnect(X);
+        X = nullptr;
+        Shown = display;
         for (int i = 0; i < 50 && X == nullptr; ++i) {
-            X = x11::Connect(DisplayName.c_str());
+            X = x11::Connect(Shown.c_str());
             if (X == nullptr) std::this_thread::sleep_for(100ms);
         }
-        ASSERT_NE(X, nullptr) << DisplayName;
+        ASSERT_NE(X, nullptr) << Shown;
+    }
+
+    // An X server for this test alone, to be killed under the window.
+    void ConnectOwnServer() {
+        std::string display;
+        ASSERT_TRUE(x11::StartServer(OwnServer, display));
+        std::system(("setxkbmap -display " + display + " fi").c_str());
+        Connect(display);
     }
 
     void TearDown() override {
@@ -82,22 +103,25 @@ class XWindow : public ::testing::Test {
             waitpid(Game, nullptr, 0);
         }
         x11::Disconnect(X);
+        x11::StopServer(OwnServer);
         fs::remove_all(Home);
     }
 
     void Start() {
         Game = fork();
         if (Game == 0) {
-            setenv("DISPLAY", DisplayName.c_str(), 1);
+            setenv("DISPLAY", Shown.c_str(), 1);
             setenv("XDG_DATA_HOME", Home.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
             int out = open((Home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
+            int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, 2);
             execl(ZOLTARI_SDL, ZOLTARI_SDL, "--seed=7", nullptr);
             _exit(127);
         }
         std::string id =
-            Output("DISPLAY=" + DisplayName +
+            Output("DISPLAY=" + Shown +
                    " timeout 10 xdotool search --sync --onlyvisible --name '^zoltari-sdl$' | head -1");
         Window = std::strtoul(id.c_str(), nullptr, 10);
         ASSERT_NE(Window, 0u) << "no window";
@@ -105,7 +129,7 @@ class XWindow : public ::testing::Test {
     }
 
     void Xdo(const std::string &args) {
-        std::system(("DISPLAY=" + DisplayName + " xdotool " + args + " >/dev/null 2>&1").c_str());
+        std::system(("DISPLAY=" + Shown + " xdotool " + args + " >/dev/null 2>&1").c_str());
     }
 
     // The screen's own pixels, read back from the window as the X server has it.
@@ -147,14 +171,11 @@ class XWindow : public ::testing::Test {
         return -1;
     }
 
-    std::string ScoreFile() {
-        std::ifstream in(Home / "zoltari" / "scores");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string ScoreFile() { return Read(Home / "zoltari" / "scores"); }
 
     fs::path Home;
+    std::string Shown; // the display this test plays on
+    pid_t OwnServer = -1;
     x11::Connection *X = nullptr;
     unsigned long Window = 0;
     pid_t Game = -1;
@@ -237,6 +258,138 @@ TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
     x11::SendClose(X, Window);
     EXPECT_EQ(ExitStatus(), sdlwin::CloseStatus);
     EXPECT_EQ(ScoreFile(), "");
+}
+
+// The X server going away under the window: one line that names the program, and the status of
+// the window's close; a game that had ended is kept all the same.
+TEST_F(XWindow, LosingTheXServerEndsWithTheProgramsLineAndTheCloseStatus) {
+    for (bool ended : {false, true}) {
+        SCOPED_TRACE(ended ? "at the final screen" : "during the game");
+        ConnectOwnServer();
+        Start();
+        ASSERT_TRUE(Until(ShowsTitle));
+        if (ended) {
+            Xdo("key space");
+            ASSERT_TRUE(UntilText("P\x84\x84valikko")) << Text(Screen());
+            // Esc asks whether to quit and Esc again does; the question may go by unseen.
+            Xdo("key Escape");
+            bool asked = false;
+            ASSERT_TRUE(Until([&](const screenpx::Image &s) {
+                std::string text = Text(s);
+                asked = text.find("Lopeta peli") != std::string::npos;
+                return asked || text.find("(190) PeeL0") != std::string::npos;
+            }));
+            if (asked) Xdo("key Escape");
+            ASSERT_TRUE(UntilText("(190) PeeL0")) << Text(Screen());
+            Xdo("key space");
+            ASSERT_TRUE(UntilText("Yleinen arvosana")) << Text(Screen());
+        }
+        x11::Disconnect(X); // Xlib would end this test too on a lost server
+        X = nullptr;
+        x11::StopServer(OwnServer);
+        EXPECT_EQ(ExitStatus(), sdlwin::LostDisplayStatus);
+        std::string err = Read(Home / "stderr");
+        EXPECT_EQ(err.rfind("zoltari-sdl: ", 0), 0u) << err;
+        EXPECT_NE(err.find("DISPLAY=" + Shown), std::string::npos) << err;
+        EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+        EXPECT_EQ(ScoreFile().find("\tlamer") != std::string::npos, ended) << ScoreFile();
+    }
+}
+
+// The harness's own server: its display read however Xvfb writes it, and no server left behind.
+class XServerHarness : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dir = fs::temp_directory_path() / ("zoltari-xvfb-" + std::to_string(getpid()));
+        fs::remove_all(Dir);
+        fs::create_directories(Dir);
+    }
+    void TearDown() override { fs::remove_all(Dir); }
+    fs::path Dir;
+};
+
+// True when the process has ended within the time (a zombie counts: it no longer serves).
+bool EndsWithin(pid_t pid, int ms) {
+    int fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    bool ended = poll(&p, 1, ms) == 1;
+    close(fd);
+    return ended;
+}
+
+struct Answer {
+    const char *first, *second; // the two writes, a moment apart
+    bool dies;                  // ends after them instead of serving
+    const char *display;        // what StartServer gives, or nullptr for a failed start
+};
+
+TEST_F(XServerHarness, ReadsTheDisplayInPiecesAndEndsAServerThatAnsweredBadly) {
+    // A stand-in for Xvfb that answers on -displayfd as told, then stays as a server does.
+    fs::create_directories(Dir / "bin");
+    std::ofstream(Dir / "bin" / "Xvfb")
+        << "#!/bin/sh\necho $$ > \"$FAKE_PID\"\nprintf '%s' \"$FIRST\" >&3\n"
+           "sleep 0.2\nprintf '%s' \"$SECOND\" >&3\n[ -z \"$DIES\" ] || exit 1\n"
+           "exec sleep 60\n";
+    fs::permissions(Dir / "bin" / "Xvfb", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", ((Dir / "bin").string() + ":" + path).c_str(), 1);
+    setenv("FAKE_PID", (Dir / "pid").c_str(), 1);
+    const Answer answers[] = {
+        {"5", "\n", false, ":5"},  {"17\n", "", false, ":17"}, {"x\n", "", false, nullptr},
+        {":", "", false, nullptr}, {"", "", true, nullptr},    {"5", "", true, nullptr},
+    };
+    for (const Answer &a : answers) {
+        SCOPED_TRACE(std::string(a.first) + "|" + a.second);
+        setenv("FIRST", a.first, 1);
+        setenv("SECOND", a.second, 1);
+        setenv("DIES", a.dies ? "1" : "", 1);
+        pid_t server = -1;
+        std::string display;
+        bool started = x11::StartServer(server, display);
+        EXPECT_EQ(started, a.display != nullptr);
+        if (started) {
+            EXPECT_EQ(display, a.display);
+        }
+        x11::StopServer(server);
+        pid_t fake = std::atoi(Read(Dir / "pid").c_str());
+        ASSERT_GT(fake, 0);
+        EXPECT_EQ(kill(fake, 0), -1) << "the server " << fake << " is still there";
+    }
+    setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(XServerHarness, NoServerOutlivesTheProcessThatStartedIt) {
+    if (!Have("Xvfb")) GTEST_SKIP() << "Xvfb missing (tools/deps.sh installs it)";
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t starter = fork();
+    if (starter == 0) {
+        pid_t server = -1;
+        std::string display;
+        if (!x11::StartServer(server, display)) _exit(1);
+        if (write(report[1], &server, sizeof server) != sizeof server) _exit(1);
+        pause(); // until killed, as by a test's timeout
+        _exit(0);
+    }
+    close(report[1]);
+    pid_t server = -1;
+    pollfd p{report[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10'000), 1);
+    ASSERT_EQ(read(report[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    close(report[0]);
+    int watch = static_cast<int>(syscall(SYS_pidfd_open, server, 0));
+    ASSERT_GE(watch, 0) << "the server is there while its starter is";
+    close(watch);
+    // The orphan comes to this process, which reaps it, as no init here may.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    kill(starter, SIGKILL);
+    waitpid(starter, nullptr, 0);
+    bool ended = EndsWithin(server, 5000);
+    if (!ended) kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_TRUE(ended) << "Xvfb " << server << " outlived the process that started it";
 }
 
 } // namespace

@@ -1,21 +1,50 @@
 #include "tests/sdl/x11_window.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cerrno>
 #include <string_view>
 
 namespace x11 {
 
+bool ReadDisplay(int fd, std::string &display, int timeoutMs) {
+    std::string number;
+    char c = 0;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        if (c == '\n') break;
+        if (c < '0' || c > '9' || number.size() > 5) return false;
+        number += c;
+    }
+    if (number.empty()) return false;
+    display = ":" + number;
+    return true;
+}
+
 bool StartServer(pid_t &server, std::string &display) {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    pid_t parent = getpid();
     server = fork();
     if (server == 0) {
+        // Ends with whoever started it, however that ends: a test killed by its timeout too.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        close(fds[0]);
         dup2(fds[1], 3); // -displayfd writes the number it took here
+        if (fds[1] != 3) close(fds[1]);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
         execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
@@ -23,12 +52,17 @@ bool StartServer(pid_t &server, std::string &display) {
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    ssize_t n = server > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    bool started = server > 0 && ReadDisplay(fds[0], display, 10'000);
     close(fds[0]);
-    if (n <= 0) return false;
-    display = std::string(":").append(number, static_cast<std::size_t>(n - 1));
-    return true;
+    if (!started) StopServer(server);
+    return started;
+}
+
+void StopServer(pid_t &server) {
+    if (server <= 0) return;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    server = -1;
 }
 
 struct Connection {

@@ -11,8 +11,16 @@
 namespace x11 {
 
 // Starts an Xvfb of its own (1280 x 1024, a display number it picks itself): the server's pid
-// and its display name (":5"), or false when none started.
+// and its display name (":5"), or false when none started (a server that started badly is
+// ended). The server ends when the thread that started it does, however that ends.
 bool StartServer(pid_t &server, std::string &display);
+
+// Ends a server StartServer started and waits for it; sets the pid to -1.
+void StopServer(pid_t &server);
+
+// Reads a -displayfd answer ("5\n", in as many pieces as it comes) into ":5"; false on anything
+// else, the end of the pipe, or nothing for timeoutMs.
+bool ReadDisplay(int fd, std::string &display, int timeoutMs);
 
 struct Connection;
 
