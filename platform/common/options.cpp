@@ -1,6 +1,8 @@
 // The command line of every build: the options all builds share, the build's own flags, and the
 // help made from them, so that no two builds hold the same lines.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -72,6 +74,15 @@ int BadArgument(const Build &build, std::string_view what) {
     return 2;
 }
 
+// As coreutils do: output that did not reach its reader (a full disk, a closed pipe) is an error.
+int Flushed(const Build &build) {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+    const int why = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "%.*s: write error: %s\n", static_cast<int>(build.Program.size()),
+                 build.Program.data(), std::strerror(why));
+    return 1;
+}
+
 } // namespace
 
 std::string Usage(const Build &build) {
@@ -106,12 +117,13 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "--version" || arg == "--scores") {
             if (argc > 2) return BadArgument(build, std::string(arg) + " goes alone");
+            if (arg == "--scores") return scores::PrintScores(std::string(build.Program).c_str());
+            errno = 0;
             if (arg == "--help") std::fputs(Help(build).c_str(), stdout);
             if (arg == "--version")
                 std::printf("%.*s %.*s\n", static_cast<int>(build.Program.size()), build.Program.data(),
                             static_cast<int>(Version.size()), Version.data());
-            if (arg == "--scores") return scores::PrintScores(std::string(build.Program).c_str());
-            return 0;
+            return Flushed(build);
         }
         if (arg == "--seed" && i + 1 < argc) {
             ++i;

@@ -12,11 +12,15 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "platform/utf8.h"
 #include "screen/number_format.h"
 
 namespace scores {
@@ -28,9 +32,6 @@ constexpr std::array<std::string_view, 4> EndingWords = {"lamer", "caught", "sur
 static_assert(EndingWords.size() == static_cast<std::size_t>(Ending::Master) + 1);
 
 constexpr std::size_t FieldCount = 8;
-constexpr std::size_t ShownGames = 10;
-// No record comes near this; a longer line is garbage and is not kept in memory whole.
-constexpr std::size_t MaxLineLength = 4096;
 
 // ---- Calendar (proleptic Gregorian, UTC), so the text form needs no time zone ----
 
@@ -267,16 +268,82 @@ bool RanksBefore(const Record &a, const Record &b) {
     return a.Time < b.Time;
 }
 
-std::vector<Record> Ranked(std::vector<Record> records) {
-    std::stable_sort(records.begin(), records.end(), RanksBefore);
-    return records;
+std::optional<std::size_t> Tally::Place() const {
+    if (!GameFound) return std::nullopt;
+    return Ahead + 1;
 }
 
-std::optional<std::size_t> PlaceOf(const std::vector<Record> &records, const Record &game) {
-    const std::vector<Record> ranked = Ranked(records);
-    const auto it = std::find(ranked.begin(), ranked.end(), game);
-    if (it == ranked.end()) return std::nullopt;
-    return static_cast<std::size_t>(it - ranked.begin()) + 1;
+void TallyRecord(Tally &tally, const Record &record) {
+    ++tally.Count;
+    if (tally.Game) {
+        // As a stable sort would place it: after the better ones and the equal ones before it.
+        if (!tally.GameFound && record == *tally.Game)
+            tally.GameFound = true;
+        else if (RanksBefore(record, *tally.Game) || (!tally.GameFound && !RanksBefore(*tally.Game, record)))
+            ++tally.Ahead;
+    }
+    std::vector<Record> &best = tally.Best;
+    const auto at = std::upper_bound(best.begin(), best.end(), record, RanksBefore);
+    if (at - best.begin() >= static_cast<std::ptrdiff_t>(ShownGames)) return;
+    best.insert(at, record);
+    if (best.size() > ShownGames) best.pop_back();
+}
+
+void TallyLine(Tally &tally, std::string_view line) {
+    if (line.size() > MaxLineLength) {
+        ++tally.Damaged;
+        return;
+    }
+    Record record;
+    switch (ParseRecord(line, record)) {
+    case LineStatus::Record:
+        TallyRecord(tally, record);
+        break;
+    case LineStatus::Damaged:
+        ++tally.Damaged;
+        break;
+    case LineStatus::Newer:
+        ++tally.Newer;
+        break;
+    case LineStatus::Blank:
+        break;
+    }
+}
+
+std::string BytesToAppend(bool endsInNewline, std::string_view line) {
+    std::string bytes = endsInNewline ? "" : "\n";
+    bytes.append(line);
+    bytes += '\n';
+    return bytes;
+}
+
+std::string NewerLine(std::size_t newer) {
+    if (newer == 0) return "";
+    return std::to_string(newer) + (newer == 1 ? " record" : " records") +
+           " from a newer version of the game skipped (this one reads format " +
+           std::to_string(FormatVersion) + ")";
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    char hex[8];
+    while (!text.empty()) {
+        const utf8::Decoded d = utf8::DecodeFirst(text);
+        const auto byte = static_cast<unsigned char>(text[0]);
+        // C1 controls (U+0080 to U+009F) are escape sequences too on many terminals.
+        const bool control = d.Code < 0x20 || d.Code == 0x7f || (d.Code >= 0x80 && d.Code <= 0x9f);
+        if (d.Length == 0 || d.Code == utf8::Invalid || control) {
+            const char *named = byte == '\n' ? "\\n" : byte == '\t' ? "\\t" : byte == 0x1b ? "\\e" : nullptr;
+            if (named == nullptr) std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += named != nullptr ? named : hex;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (byte == '\\') out += '\\';
+        out.append(text.substr(0, d.Length));
+        text.remove_prefix(d.Length);
+    }
+    return out;
 }
 
 std::string Ordinal(std::size_t n) {
@@ -337,21 +404,26 @@ std::string AlignRows(const std::vector<std::vector<std::string>> &rows, const s
 
 } // namespace
 
-std::string FormatTable(const std::vector<Record> &records, std::string_view path) {
-    const std::vector<Record> ranked = Ranked(records);
+std::string FormatTable(const Tally &tally, std::string_view where) {
     std::vector<std::vector<std::string>> rows = {
         {"#", "Grade", "Date", "Player", "Money", "Fame", "Skill", "Ending"}};
-    for (std::size_t i = 0; i < ranked.size() && i < ShownGames; ++i) {
-        const Record &r = ranked[i];
+    for (std::size_t i = 0; i < tally.Best.size(); ++i) {
+        const Record &r = tally.Best[i];
         rows.push_back({std::to_string(i + 1), OneDecimal(r.Grade), LocalDate(r.Time), r.Player,
                         std::to_string(r.Money), std::to_string(r.Fame), std::to_string(r.Skill),
                         std::string(EndingWord(r.End))});
     }
     std::string out = "The best games by grade (of equal grades the earlier game first)\n\n";
     out += AlignRows(rows, {true, true, false, false, true, true, true, false});
-    out += '\n' + std::to_string(ranked.size()) + (ranked.size() == 1 ? " game" : " games") + " kept in " +
-           std::string(path) + '\n';
+    out += '\n' + std::to_string(tally.Count) + (tally.Count == 1 ? " game" : " games") + " kept in " +
+           std::string(where) + '\n';
     return out;
+}
+
+std::string FormatTable(const std::vector<Record> &records, std::string_view where) {
+    Tally tally;
+    for (const Record &r : records) TallyRecord(tally, r);
+    return FormatTable(tally, where);
 }
 
 // ---- The file ----
@@ -372,35 +444,58 @@ std::optional<std::string> HomeDir() {
     return std::nullopt;
 }
 
-// mkdir 0700 for each missing level. Returns "" or "path: reason".
+// $XDG_DATA_HOME or ~/.local/share, without trailing slashes.
+std::optional<std::string> DataHome() {
+    std::optional<std::string> base = AbsoluteEnv("XDG_DATA_HOME");
+    if (!base) {
+        const std::optional<std::string> home = HomeDir();
+        if (!home) return std::nullopt;
+        base = *home + "/.local/share";
+    }
+    while (base->size() > 1 && base->back() == '/') base->pop_back();
+    return base;
+}
+
+constexpr char GameDir[] = "zoltari";
+constexpr char FileName[] = "scores";
+
+// "path: reason", the path escaped for the terminal.
+std::string Failure(std::string_view path, std::string_view reason) {
+    return Printable(path) + ": " + std::string(reason);
+}
+
+// mkdir 0700 for each missing level of the data home, which is the user's own choice: links
+// in it are followed. Returns "" or "path: reason".
 std::string MakeDirs(const std::string &dir) {
     for (std::size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
         const std::string level = dir.substr(0, pos);
         if (!level.empty() && level.back() != '/' && mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return level + ": " + ErrnoText(errno);
+            return Failure(level, ErrnoText(errno));
         if (pos == std::string::npos) return "";
     }
 }
 
 std::string OpenError(const std::string &path, int err) {
     // O_NOFOLLOW says ELOOP for a symlink; O_NONBLOCK on a FIFO without a reader says ENXIO.
-    if (err == ELOOP) return path + ": is a symbolic link; refused";
-    if (err == ENXIO || err == EISDIR) return path + ": not a regular file";
-    return path + ": " + ErrnoText(err);
+    if (err == ELOOP) return Failure(path, "is a symbolic link; refused");
+    if (err == ENXIO || err == EISDIR) return Failure(path, "not a regular file");
+    return Failure(path, ErrnoText(err));
 }
 
-// Opens the score file and makes sure it is a regular file. Returns the fd, or -1 with `error`
-// (left empty when the file does not exist and `missingOk`).
-int OpenRegular(const std::string &path, int flags, bool missingOk, std::string &error) {
+// Opens the score file `name` in `dir` (AT_FDCWD: `name` is a path) and makes sure it is a regular
+// file. Returns the fd, or -1 with `error` (left empty when the file does not exist and
+// `missingOk`); `path` is only for the messages.
+int OpenRegular(int dir, const char *name, const std::string &path, int flags, bool missingOk,
+                std::string &error) {
     // O_NONBLOCK so a FIFO planted in its place cannot hang the open; cleared again below.
-    const int fd = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    const int fd = openat(dir, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
         if (!(missingOk && errno == ENOENT)) error = OpenError(path, errno);
         return -1;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = path + ": not a regular file";
+        error = Failure(path, "not a regular file");
         close(fd);
         return -1;
     }
@@ -409,42 +504,169 @@ int OpenRegular(const std::string &path, int flags, bool missingOk, std::string 
     return fd;
 }
 
-void LockFile(int fd, int how) {
-    // Without a lock (ENOLCK on some network file systems) the single O_APPEND write still goes
-    // in whole; only two first games at once could both write the header line.
-    while (flock(fd, how) != 0 && errno == EINTR) {
+class Fd {
+  public:
+    explicit Fd(int fd) : Value(fd) {}
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    ~Fd() {
+        if (Value >= 0) close(Value);
     }
+    int Get() const { return Value; }
+
+  private:
+    int Value;
+};
+
+// Opens $DATA_HOME/zoltari/scores level by level: the data home as given, then zoltari/ and the
+// file under it without following a link, so that another user who can write the data home cannot
+// swap zoltari/ for a link to a place of theirs. `create` makes what is missing (0700, 0600).
+// Returns the fd or -1 with `error`, left empty for a missing file when not creating.
+int OpenScoreFile(bool create, std::string &path, std::string &error) {
+    const std::optional<std::string> home = DataHome();
+    if (!home) {
+        error = "no home directory found";
+        return -1;
+    }
+    const std::string dirPath = (*home == "/" ? "" : *home) + "/" + GameDir;
+    path = dirPath + "/" + FileName;
+    if (create && !(error = MakeDirs(*home)).empty()) return -1;
+
+    const Fd base(open(home->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (base.Get() < 0) {
+        if (create || errno != ENOENT) error = Failure(*home, ErrnoText(errno));
+        return -1;
+    }
+    constexpr int DirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int dirFd = openat(base.Get(), GameDir, DirFlags);
+    if (dirFd < 0 && errno == ENOENT && create &&
+        (mkdirat(base.Get(), GameDir, 0700) == 0 || errno == EEXIST))
+        dirFd = openat(base.Get(), GameDir, DirFlags);
+    if (dirFd < 0) {
+        // O_DIRECTORY answers ENOTDIR before O_NOFOLLOW answers ELOOP.
+        struct stat st {};
+        const int err = errno == ENOTDIR && fstatat(base.Get(), GameDir, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISLNK(st.st_mode)
+                            ? ELOOP
+                            : errno;
+        if (create || err != ENOENT)
+            error = err == ELOOP ? OpenError(dirPath, err) : Failure(dirPath, ErrnoText(err));
+        return -1;
+    }
+    const Fd dir(dirFd);
+    return OpenRegular(dir.Get(), FileName, path, create ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY, !create,
+                       error);
 }
 
-struct LineReader {
-    const std::string &Path;
-    const WarningSink &Warn;
-    std::vector<Record> &Records;
-    std::size_t LineNo = 0;
+#if defined(__linux__)
+volatile sig_atomic_t LockWaitOver = 0;
+extern "C" void OnLockWaitOver(int) { LockWaitOver = 1; }
+#endif
 
-    void Take(std::string_view line, bool tooLong) {
-        ++LineNo;
-        Record r;
-        const LineStatus status = tooLong ? LineStatus::Damaged : ParseRecord(line, r);
-        if (status == LineStatus::Record) Records.push_back(std::move(r));
-        if (!Warn || status == LineStatus::Record || status == LineStatus::Blank) return;
-        const std::string where = Path + ":" + std::to_string(LineNo) + ": ";
-        Warn(where + (status == LineStatus::Newer ? "skipped a record from a newer version of the game"
-                                                  : "skipped a damaged record"));
+// Takes the lock, waiting at most LockWaitSeconds for another program to let it go. False when
+// it did not; true also without a lock at all (ENOLCK on some network file systems: the single
+// O_APPEND write still goes in whole, only two first games at once could both write the header).
+bool LockFile(int fd, int how) {
+    if (flock(fd, how | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
+#if defined(__linux__)
+    // A timer sends this thread SIGALRM at the deadline, and again every 10 ms after it in case the
+    // first one came just before flock began to wait; flock blocks until the lock or a signal.
+    struct sigaction wake {
+    }, oldAction{};
+    wake.sa_handler = OnLockWaitOver; // no SA_RESTART, so flock returns EINTR
+    sigemptyset(&wake.sa_mask);
+    sigset_t alarm, oldMask;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = gettid();
+    timer_t timer{};
+    LockWaitOver = 0;
+    if (sigaction(SIGALRM, &wake, &oldAction) != 0) return false;
+    pthread_sigmask(SIG_UNBLOCK, &alarm, &oldMask);
+    bool locked = false;
+    if (timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+        itimerspec when{};
+        when.it_value.tv_sec = LockWaitSeconds;
+        when.it_interval.tv_nsec = 10'000'000;
+        timer_settime(timer, 0, &when, nullptr);
+        while (!locked && LockWaitOver == 0) {
+            if (flock(fd, how) == 0 || errno != EINTR) locked = true;
+        }
+        timer_delete(timer); // a signal it sent is taken before this returns, by the handler still set
     }
-};
+    pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    sigaction(SIGALRM, &oldAction, nullptr);
+    return locked;
+#else
+    while (flock(fd, how) != 0 && errno == EINTR) {
+    }
+    return true;
+#endif
+}
+
+std::string LockedOut() {
+    return "locked by another program; gave up after " + std::to_string(LockWaitSeconds) + " seconds";
+}
+
+// One pass over the open file `fd` from its start, line by line, into `result`.
+void TallyFile(int fd, const WarningSink &warn, ReadResult &result) {
+    Tally &tally = result.Scores;
+    std::size_t lineNo = 0;
+    auto take = [&](std::string_view line) {
+        ++lineNo;
+        const std::size_t damaged = tally.Damaged;
+        TallyLine(tally, line);
+        if (warn && tally.Damaged != damaged)
+            warn(Printable(result.Path) + ":" + std::to_string(lineNo) + ": skipped a damaged record");
+    };
+    std::string line; // at most MaxLineLength + 1 bytes: a longer line counts as damaged all the same
+    char buf[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.Error = Failure(result.Path, ErrnoText(errno));
+            break;
+        }
+        if (n == 0) {
+            if (!line.empty()) take(line); // the last line, unterminated
+            break;
+        }
+        at += n;
+        for (std::string_view chunk(buf, static_cast<std::size_t>(n)); !chunk.empty();) {
+            const std::size_t nl = chunk.find('\n');
+            const std::string_view part = chunk.substr(0, nl);
+            line.append(part.substr(0, MaxLineLength + 1 - std::min(line.size(), MaxLineLength + 1)));
+            if (nl == std::string_view::npos) break;
+            take(line);
+            line.clear();
+            chunk.remove_prefix(nl + 1);
+        }
+    }
+    if (warn && tally.Newer > 0) warn(Printable(result.Path) + ": " + NewerLine(tally.Newer));
+}
+
+ReadResult ReadOpen(int fd, std::string path, const WarningSink &warn, std::optional<Record> game) {
+    ReadResult result;
+    result.Path = std::move(path);
+    result.Scores.Game = std::move(game);
+    if (fd < 0) return result;
+    if (!LockFile(fd, LOCK_SH))
+        result.Error = Failure(result.Path, LockedOut());
+    else
+        TallyFile(fd, warn, result);
+    return result;
+}
 
 } // namespace
 
 std::optional<std::string> ScoreFilePath() {
-    std::optional<std::string> base = AbsoluteEnv("XDG_DATA_HOME");
-    if (!base) {
-        const std::optional<std::string> home = HomeDir();
-        if (!home) return std::nullopt;
-        base = *home + "/.local/share";
-    }
-    while (base->size() > 1 && base->back() == '/') base->pop_back();
-    return *base + "/zoltari/scores";
+    const std::optional<std::string> home = DataHome();
+    if (!home) return std::nullopt;
+    return (*home == "/" ? "" : *home) + "/" + GameDir + "/" + FileName;
 }
 
 std::string LoginName() {
@@ -457,73 +679,44 @@ std::string LoginName() {
     return SanitizeName("");
 }
 
-ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn) {
-    ReadResult result;
-    result.Path = path;
-    const int fd = OpenRegular(path, O_RDONLY, true, result.Error);
-    if (fd < 0) return result;
-    LockFile(fd, LOCK_SH);
-
-    LineReader reader{path, warn, result.Records};
-    std::string line;
-    bool tooLong = false;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            result.Error = path + ": " + ErrnoText(errno);
-            break;
-        }
-        if (n == 0) {
-            if (!line.empty() || tooLong) reader.Take(line, tooLong); // the last line, unterminated
-            break;
-        }
-        for (std::string_view chunk(buf, static_cast<std::size_t>(n)); !chunk.empty();) {
-            const std::size_t nl = chunk.find('\n');
-            const std::string_view part = chunk.substr(0, nl);
-            if (!tooLong) line.append(part);
-            if (line.size() > MaxLineLength) {
-                tooLong = true;
-                line.clear();
-            }
-            if (nl == std::string_view::npos) break;
-            reader.Take(line, tooLong);
-            line.clear();
-            tooLong = false;
-            chunk.remove_prefix(nl + 1);
-        }
-    }
-    close(fd);
+ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game) {
+    std::string error;
+    const Fd fd(OpenRegular(AT_FDCWD, path.c_str(), path, O_RDONLY, true, error));
+    ReadResult result = ReadOpen(fd.Get(), path, warn, std::move(game));
+    if (result.Error.empty()) result.Error = error;
     return result;
 }
 
 ReadResult ReadScores(const WarningSink &warn) {
-    const std::optional<std::string> path = ScoreFilePath();
-    if (!path) {
-        ReadResult r;
-        r.Error = "no home directory found";
-        return r;
-    }
-    return ReadScoresFrom(*path, warn);
+    std::string path, error;
+    const Fd fd(OpenScoreFile(false, path, error));
+    ReadResult result = ReadOpen(fd.Get(), path, warn, std::nullopt);
+    if (result.Error.empty()) result.Error = error;
+    return result;
 }
 
 std::string AppendLine(int fd, std::string_view line) {
-    LockFile(fd, LOCK_EX);
+    if (!LockFile(fd, LOCK_EX)) return LockedOut();
     struct stat st {};
     if (fstat(fd, &st) != 0) return ErrnoText(errno);
     const bool regular = S_ISREG(st.st_mode);
 
     std::string text;
     if (st.st_size == 0) {
-        text = std::string(FileHeader) + '\n';
+        text = std::string(FileHeader) + '\n' + BytesToAppend(true, line);
     } else {
-        // A line cut by an earlier crash or a full disk must not swallow this record.
         char last = 0;
-        if (pread(fd, &last, 1, st.st_size - 1) != 1 || last != '\n') text = "\n";
+        const bool endsInNewline = pread(fd, &last, 1, st.st_size - 1) == 1 && last == '\n';
+        text = BytesToAppend(endsInNewline, line);
     }
-    text.append(line);
-    text += '\n';
+
+    // Past a file-size limit (ulimit -f) the write fails with EFBIG instead of the signal
+    // killing the game with the record half in.
+    struct sigaction ignore {
+    }, oldXfsz{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &oldXfsz);
 
     // One write normally; a short one (the disk filling up) is finished under the lock or undone.
     std::size_t done = 0;
@@ -542,39 +735,52 @@ std::string AppendLine(int fd, std::string_view line) {
         // Take back the part that went in, so an error means the record is not in the file. Should
         // that fail too, the reader skips the cut line and the next append starts on a new line.
         [[maybe_unused]] const bool undone = !regular || done == 0 || ftruncate(fd, st.st_size) == 0;
-        return ErrnoText(err);
     }
-    return "";
+    sigaction(SIGXFSZ, &oldXfsz, nullptr);
+    return err != 0 ? ErrnoText(err) : "";
 }
 
-std::string AppendScore(const Record &record, std::string_view programName) {
+namespace {
+
+// AppendScore's work on a file it leaves open (and locked, when the append went in) in `fd`.
+std::string Append(const Record &record, std::string_view programName, int &fd, std::string &path) {
     const std::string prefix = std::string(programName) + ": the result could not be kept: ";
     const std::string line = FormatRecord(record);
     Record check;
     // Never write a line the reader would skip (a grade that is not a number, a time past 9999).
     if (ParseRecord(line, check) != LineStatus::Record) return prefix + "the record is not valid";
 
-    const std::optional<std::string> path = ScoreFilePath();
-    if (!path) return prefix + "no home directory found";
-    const std::string made = MakeDirs(path->substr(0, path->rfind('/')));
-    if (!made.empty()) return prefix + made;
-
     std::string error;
-    const int fd = OpenRegular(*path, O_RDWR | O_APPEND | O_CREAT, false, error);
+    fd = OpenScoreFile(true, path, error);
     if (fd < 0) return prefix + error;
     const std::string reason = AppendLine(fd, line);
-    close(fd);
-    return reason.empty() ? "" : prefix + *path + ": " + reason;
+    return reason.empty() ? "" : prefix + Failure(path, reason);
+}
+
+} // namespace
+
+std::string AppendScore(const Record &record, std::string_view programName) {
+    int fd = -1;
+    std::string path;
+    const std::string error = Append(record, programName, fd, path);
+    if (fd >= 0) close(fd);
+    return error;
 }
 
 KeptGame KeepGame(const Record &record, std::string_view programName, const WarningSink &warn) {
     KeptGame kept;
-    kept.Error = AppendScore(record, programName);
+    int fd = -1;
+    std::string path;
+    kept.Error = Append(record, programName, fd, path);
+    const Fd file(fd);
     if (!kept.Error.empty()) return kept;
-    const ReadResult all = ReadScores(warn);
-    if (!all.Error.empty()) return kept;
-    if (const auto place = PlaceOf(all.Records, record))
-        kept.PlaceLine = PlaceLine(*place, all.Records.size(), programName);
+    // Still under the append's lock: the place is among exactly the games in the file now.
+    ReadResult all;
+    all.Path = path;
+    all.Scores.Game = record;
+    TallyFile(file.Get(), warn, all);
+    if (const auto place = all.Scores.Place(); all.Error.empty() && place)
+        kept.PlaceLine = PlaceLine(*place, all.Scores.Count, programName);
     return kept;
 }
 
@@ -587,11 +793,17 @@ int WriteScores(const char *programName, std::FILE *out, std::FILE *err) {
         std::fprintf(err, "%s: cannot read the scores: %s\n", programName, all.Error.c_str());
         return 1;
     }
-    if (all.Records.empty()) {
+    errno = 0;
+    if (all.Scores.Count == 0)
         std::fputs("No games kept yet.\n", out);
-        return 0;
+    else
+        std::fputs(FormatTable(all.Scores, Printable(all.Path)).c_str(), out);
+    // As coreutils do: a listing that did not reach its reader (a full disk, a closed pipe) fails.
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        const int why = errno;
+        std::fprintf(err, "%s: write error: %s\n", programName, std::strerror(why != 0 ? why : EIO));
+        return 1;
     }
-    std::fputs(FormatTable(all.Records, all.Path).c_str(), out);
     return 0;
 }
 

@@ -66,11 +66,36 @@ Record RecordOf(const GameResult &result, std::int64_t when, std::string player)
 // Grade descending; of equal grades the earlier game first.
 bool RanksBefore(const Record &a, const Record &b);
 
-// The records best first; equal ones keep their file order.
-std::vector<Record> Ranked(std::vector<Record> records);
+// The games `--scores` lists.
+inline constexpr std::size_t ShownGames = 10;
 
-// The 1-based place of `game` among `records`, if it is there.
-std::optional<std::size_t> PlaceOf(const std::vector<Record> &records, const Record &game);
+// A longer line is damaged: no record comes near it.
+inline constexpr std::size_t MaxLineLength = 4096;
+
+// What one pass over a store's lines keeps: no more than the table and the place line show, so a
+// store of any size is read in the same memory.
+struct Tally {
+    std::optional<Record> Game; // set before the pass to have its place counted
+    std::vector<Record> Best;   // the ShownGames best so far, ranked; equal ones in store order
+    std::size_t Count = 0;      // records read
+    std::size_t Damaged = 0;    // lines cut, garbled or longer than MaxLineLength
+    std::size_t Newer = 0;      // records of a later format than this build reads
+    std::size_t Ahead = 0;      // records ranking before Game
+    bool GameFound = false;     // Game is among the records read
+
+    // Game's 1-based place, once it has been read.
+    std::optional<std::size_t> Place() const;
+};
+
+// Takes one line of a store (without its newline) into `tally`.
+void TallyLine(Tally &tally, std::string_view line);
+
+// Takes one record, as if read from its line.
+void TallyRecord(Tally &tally, const Record &record);
+
+// The bytes to add to a store whose text ends (or not) in a newline, so that `line` starts a line
+// of its own: a record cut by a crash never swallows the next one. An empty store ends in one.
+std::string BytesToAppend(bool endsInNewline, std::string_view line);
 
 // 1st 2nd 3rd 4th ... 11th 12th 13th ... 21st ...
 std::string Ordinal(std::size_t n);
@@ -78,8 +103,17 @@ std::string Ordinal(std::size_t n);
 // "3rd of 12 games; zoltari --scores lists the best".
 std::string PlaceLine(std::size_t place, std::size_t count, std::string_view programName);
 
-// The ten best as an aligned table and the number of games kept in `path`.
-std::string FormatTable(const std::vector<Record> &records, std::string_view path);
+// The ten best as an aligned table and the number of games kept `where`.
+std::string FormatTable(const Tally &tally, std::string_view where);
+std::string FormatTable(const std::vector<Record> &records, std::string_view where);
+
+// "1000 records from a newer version of the game skipped (this one reads format 1)", or "" when
+// there were none.
+std::string NewerLine(std::size_t newer);
+
+// `text` with control characters, DEL and bytes that are not UTF-8 escaped as \n, \e, \xNN,
+// and backslashes doubled, so that a path cannot split a line or send the terminal a sequence.
+std::string Printable(std::string_view text);
 
 // ---- The file ----
 
@@ -92,19 +126,23 @@ std::optional<std::string> ScoreFilePath();
 // The player's login name, sanitized.
 std::string LoginName();
 
+// How long a lock held by another program is waited for before giving up.
+inline constexpr int LockWaitSeconds = 3;
+
 struct ReadResult {
     std::string Path;
-    std::vector<Record> Records; // in file order
-    std::string Error;           // "path: reason" when the file could not be read
+    Tally Scores;
+    std::string Error; // "path: reason" when the file could not be read; the path escaped
 };
 
-// All readable records; a missing file is no error. Damaged lines are skipped with a warning
-// "path:line: ..." to `warn`.
-ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn);
+// One pass over the file (a missing one is no error). Each damaged line gives a warning
+// "path:line: ..." to `warn`, the records of a newer version one warning for all of them.
+// `game`, when given, has its place counted (Tally::Game).
+ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game = {});
 ReadResult ReadScores(const WarningSink &warn);
 
 // Appends `line` (one record, no newline) to the open score file `fd` under an exclusive lock,
-// whole or not at all. Returns "" or the reason it failed.
+// whole or not at all, and keeps the lock. Returns "" or the reason it failed.
 std::string AppendLine(int fd, std::string_view line);
 
 // Keeps one finished game. Returns "" or the one line to print on standard error, e.g.
@@ -116,11 +154,12 @@ struct KeptGame {
     std::string PlaceLine; // empty when the place could not be read back
 };
 
-// AppendScore, then the game's place among all kept ones.
+// Appends the game and counts its place among all kept ones, both under one lock.
 KeptGame KeepGame(const Record &record, std::string_view programName, const WarningSink &warn);
 
 // The `--scores` listing: the table or "No games kept yet." on `out`, returns 0; a file that
-// cannot be read gives one line on `err` and 1. Warnings go to `err`.
+// cannot be read or an `out` that cannot be written gives one line on `err` and 1. Warnings go
+// to `err`.
 int WriteScores(const char *programName, std::FILE *out, std::FILE *err);
 int PrintScores(const char *programName);
 

@@ -1,6 +1,7 @@
 // The page around the game (prepended to the emscripten script): draws what the wasm hands it,
-// passes keys, touches and the page's visibility in, settles the game's waits, and keeps the
-// results in localStorage. No loop runs: everything here answers an event or a timer.
+// passes keys, touches and the page's visibility in, settles the game's waits, and loads and
+// stores the text of the results kept in localStorage (what to add to it, and how it reads, is
+// the wasm's). No loop runs: everything here answers an event or a timer.
 (function () {
   const Rows = 400; // vga::ScreenHeight
   const ScoreStore = 'zoltari.scores';
@@ -11,6 +12,7 @@
   let wake = null;
   let wakeOnKey = false;
   let toggle = 0;
+  let stored = null; // the results' text as loaded, to store again with the new one after it
 
   Module.noInitialRun = true;
   Module.webFrames = 0;
@@ -39,26 +41,62 @@
 
   Module.webStdout = (line) => console.log(line);
 
-  Module.webGameOver = (record) => {
+  // Why the storage refused, as a person reads it.
+  function refusal(e) {
+    if (e instanceof DOMException && e.name === 'QuotaExceededError') return "this browser's storage is full";
+    return `this browser's storage refused it (${e.name}: ${e.message})`;
+  }
+
+  // The text as stored, in the wasm's heap (the wasm frees it), its length at sizeOut; 0 when the
+  // storage refused, the reason then at errorOut.
+  Module.webLoadStore = (sizeOut, errorOut) => {
+    try {
+      stored = localStorage.getItem(ScoreStore) ?? '';
+    } catch (e) {
+      const reason = newBytes(refusal(e)).pointer;
+      HEAPU32[errorOut >> 2] = reason; // after the allocation, which may have replaced the heap
+      return 0;
+    }
+    const { pointer, length } = newBytes(stored);
+    HEAPU32[sizeOut >> 2] = length;
+    return pointer;
+  };
+
+  // Stores the loaded text with `added` after it; 0, or the reason it could not (in the heap).
+  Module.webAppendStore = (added) => {
+    try {
+      localStorage.setItem(ScoreStore, stored + added);
+      return 0;
+    } catch (e) {
+      return newBytes(refusal(e)).pointer;
+    }
+  };
+
+  Module.webGameOver = (table, message) => {
     running = false;
-    let kept = '';
-    try { kept = localStorage.getItem(ScoreStore) || ''; } catch (e) { /* storage refused: keep none */ }
-    kept += record + '\n';
-    try { localStorage.setItem(ScoreStore, kept); } catch (e) { /* as above */ }
-    document.getElementById('scores').textContent =
-      withString(kept, (text) => UTF8ToString(Module._web_score_table(text)));
+    stored = null;
+    document.getElementById('scores').textContent = table;
+    document.getElementById('message').textContent = message;
     document.getElementById('after').hidden = false;
     Module.webOver = true;
   };
 
   // Calls go straight to the exports: ccall takes a call made while the game is suspended in a
-  // wait for an asynchronous one. Strings go through the wasm's heap.
+  // wait for an asynchronous one. Strings go through the wasm's heap, as UTF-8 (a lone surrogate
+  // as U+FFFD) with a NUL after them; the length counts any NUL within.
+  const encoder = new TextEncoder();
+  function newBytes(text) {
+    const bytes = encoder.encode(text);
+    const pointer = Module._malloc(bytes.length + 1);
+    HEAPU8.set(bytes, pointer);
+    HEAPU8[pointer + bytes.length] = 0;
+    return { pointer, length: bytes.length };
+  }
+
   function withString(text, call) {
-    const size = lengthBytesUTF8(text) + 1;
-    const pointer = Module._malloc(size);
+    const { pointer, length } = newBytes(text);
     try {
-      stringToUTF8(text, pointer, size);
-      return call(pointer);
+      return call(pointer, length);
     } finally {
       Module._free(pointer);
     }
@@ -129,10 +167,12 @@
 
   Module.onRuntimeInitialized = () => {
     const seed = new URLSearchParams(location.search).get('seed');
-    if (seed !== null && withString(seed, (text) => Module._web_set_seed(text)) === 0) {
-      // A replay that silently became another game would be worse than none.
+    if (seed !== null && withString(seed, (text, length) => Module._web_set_seed(text, length)) === 0) {
+      // A replay that silently became another game would be worse than none. Control characters
+      // are shown as escapes, not as nothing.
+      const shown = seed.replace(/[\0-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
       document.getElementById('message').textContent =
-        `?seed=${seed} is not a whole number from 0 to 18446744073709551615`;
+        `?seed=${shown} is not a whole number from 0 to 18446744073709551615`;
       return;
     }
     if (document.hidden) Module._web_visibility(1);

@@ -14,7 +14,6 @@
 
 #include "platform/common/device.h"
 #include "platform/common/frontend.h"
-#include "platform/common/score_file.h"
 #include "platform/common/seed.h"
 #include "platform/cp437.h"
 #include "platform/platform.h"
@@ -93,10 +92,11 @@ void Block(std::int64_t untilNs, bool watchKeys) {
 // What the page calls.
 extern "C" {
 
-// ?seed=N: 1 when it is a whole number that fits (the game then uses it), else 0.
-EMSCRIPTEN_KEEPALIVE int web_set_seed(const char *text) {
+// ?seed=N: 1 when it is a whole number that fits (the game then uses it), else 0. The length
+// is the page's: a NUL in the text ("5%00") must not end it early.
+EMSCRIPTEN_KEEPALIVE int web_set_seed(const char *text, int length) {
     std::uint64_t seed = 0;
-    if (!ParseSeed(text, seed)) return 0;
+    if (length < 0 || !ParseSeed(std::string_view(text, static_cast<std::size_t>(length)), seed)) return 0;
     frontend::SetSeed(seed);
     return 1;
 }
@@ -135,21 +135,5 @@ EMSCRIPTEN_KEEPALIVE void web_redraw() { Redraw(); }
 // For tests: the cells last shown, and the game clock.
 EMSCRIPTEN_KEEPALIVE const Cell *web_cells() { return Shown.data(); }
 EMSCRIPTEN_KEEPALIVE double web_ticks() { return static_cast<double>(platform::ElapsedTicks()); }
-
-// The ten best of the records kept (score file lines), as the `--scores` table.
-EMSCRIPTEN_KEEPALIVE const char *web_score_table(const char *text) {
-    static std::string table;
-    std::vector<scores::Record> records;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        std::size_t nl = rest.find('\n');
-        std::string_view line = rest.substr(0, nl);
-        rest = nl == std::string_view::npos ? std::string_view{} : rest.substr(nl + 1);
-        scores::Record r;
-        if (scores::ParseRecord(line, r) == scores::LineStatus::Record) records.push_back(r);
-    }
-    table = scores::FormatTable(records, "this browser");
-    return table.c_str();
-}
 
 } // extern "C"

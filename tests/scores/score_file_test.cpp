@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +17,13 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,7 +92,7 @@ class ScoreFileTest : public testing::Test {
     }
 };
 
-TEST_F(ScoreFileTest, AppendedGamesReadBackInFileOrder) {
+TEST_F(ScoreFileTest, AppendedGamesAreWrittenInOrderAndReadBackRanked) {
     setenv("XDG_DATA_HOME", (Dir + "/data/deep").c_str(), 1);
     const std::string path = Dir + "/data/deep/zoltari/scores";
     ASSERT_EQ(scores::ScoreFilePath(), path);
@@ -100,7 +105,8 @@ TEST_F(ScoreFileTest, AppendedGamesReadBackInFileOrder) {
     const scores::ReadResult got = scores::ReadScores(Sink);
     EXPECT_EQ(got.Error, "");
     EXPECT_EQ(got.Path, path);
-    EXPECT_EQ(got.Records, games);
+    EXPECT_EQ(got.Scores.Count, 3u);
+    EXPECT_EQ(got.Scores.Best, (std::vector<Record>{games[2], games[0], games[1]}));
     EXPECT_TRUE(Warnings.empty());
 
     std::string expected = std::string(scores::FileHeader) + "\n";
@@ -174,23 +180,26 @@ TEST_F(ScoreFileTest, DamagedLinesAreSkippedAndNeverRewritten) {
                                scores::FormatRecord(b) + "\n" +         // 4
                                "\x01\x02 not a record\n" +              // 5
                                "2" + good.substr(1) + "\tnew field\n" + // 6 newer
-                               std::string(100000, 'x') + "\n" +        // 7 too long
-                               "\n" +                                   // 8 blank
-                               scores::FormatRecord(c) + "\n" +         // 9
-                               good.substr(0, 20);                      // 10 cut, last
+                               "3" + good.substr(1) + "\n" +            // 7 newer
+                               std::string(100000, 'x') + "\n" +        // 8 too long
+                               "\n" +                                   // 9 blank
+                               scores::FormatRecord(c) + "\n" +         // 10
+                               good.substr(0, 20);                      // 11 cut, last
     Spill(File(), before);
 
     const std::string at = File() + ":";
     const std::vector<std::string> expected = {
         at + "3: skipped a damaged record",
         at + "5: skipped a damaged record",
-        at + "6: skipped a record from a newer version of the game",
-        at + "7: skipped a damaged record",
-        at + "10: skipped a damaged record",
+        at + "8: skipped a damaged record",
+        at + "11: skipped a damaged record",
+        File() + ": 2 records from a newer version of the game skipped (this one reads format 1)",
     };
     scores::ReadResult got = scores::ReadScoresFrom(File(), Sink);
     EXPECT_EQ(got.Error, "");
-    EXPECT_EQ(got.Records, (std::vector<Record>{a, b, c}));
+    EXPECT_EQ(got.Scores.Best, (std::vector<Record>{c, b, a}));
+    EXPECT_EQ(got.Scores.Damaged, 4u);
+    EXPECT_EQ(got.Scores.Newer, 2u);
     EXPECT_EQ(Warnings, expected);
 
     // The next game goes on a line of its own after the cut one; nothing before it changes.
@@ -199,7 +208,7 @@ TEST_F(ScoreFileTest, DamagedLinesAreSkippedAndNeverRewritten) {
     EXPECT_EQ(after, before + "\n" + scores::FormatRecord(d) + "\n");
     Warnings.clear();
     got = scores::ReadScoresFrom(File(), Sink);
-    EXPECT_EQ(got.Records, (std::vector<Record>{a, b, c, d}));
+    EXPECT_EQ(got.Scores.Best, (std::vector<Record>{d, c, b, a}));
     EXPECT_EQ(Warnings, expected);
 }
 
@@ -232,11 +241,13 @@ TEST_F(ScoreFileTest, HundredGamesEndingAtOnceAreAllKept) {
 
     const scores::ReadResult got = scores::ReadScores(Sink);
     EXPECT_TRUE(Warnings.empty());
-    std::set<std::int32_t> money;
-    for (const Record &r : got.Records) money.insert(r.Money);
-    EXPECT_EQ(got.Records.size(), std::size_t{Games});
-    EXPECT_EQ(money.size(), std::size_t{Games});
+    EXPECT_EQ(got.Scores.Count, std::size_t{Games});
     const std::string text = Slurp(File());
+    std::set<std::int32_t> money;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (Record r; scores::ParseRecord(line, r) == scores::LineStatus::Record) money.insert(r.Money);
+    EXPECT_EQ(money.size(), std::size_t{Games});
     EXPECT_EQ(text.rfind(scores::FileHeader), 0u); // one header, at the start
 }
 
@@ -297,7 +308,7 @@ TEST_F(ScoreFileTest, ReadOnlyPlaceKeepsTheOldGamesReadable) {
     EXPECT_EQ(scores::AppendScore(Game(2, 2), "zoltari"), Refused + File() + ": " + std::strerror(err));
     const scores::ReadResult got = scores::ReadScores(Sink);
     EXPECT_EQ(got.Error, "");
-    EXPECT_EQ(got.Records, (std::vector<Record>{Game(1, 1)}));
+    EXPECT_EQ(got.Scores.Best, (std::vector<Record>{Game(1, 1)}));
 }
 
 TEST_F(ScoreFileTest, WriterReportsAFullDevice) {
@@ -334,7 +345,7 @@ TEST_F(ScoreFileTest, ShortWriteOnAFullDiskLeavesNoHalfLine) {
     EXPECT_EQ(scores::AppendScore(Game(2, 2), "zoltari"), Refused + File() + ": " + std::strerror(ENOSPC));
     EXPECT_EQ(Slurp(File()), before);
     const scores::ReadResult got = scores::ReadScores(Sink);
-    EXPECT_EQ(got.Records, (std::vector<Record>{Game(1, 1)}));
+    EXPECT_EQ(got.Scores.Best, (std::vector<Record>{Game(1, 1)}));
     EXPECT_TRUE(Warnings.empty());
 }
 
@@ -376,6 +387,196 @@ TEST_F(ScoreFileTest, ScoresListing) {
     EXPECT_EQ(c.Status, 1);
     EXPECT_EQ(c.Out, "");
     EXPECT_EQ(c.Err, "zoltari: cannot read the scores: " + File() + ": not a regular file\n");
+}
+
+TEST_F(ScoreFileTest, ScoresThatCannotBeWrittenOutFail) {
+    ASSERT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), "");
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "no games" : "a game");
+        if (empty) fs::remove(File());
+        std::FILE *full = std::fopen("/dev/full", "w");
+        if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+        std::FILE *err = std::tmpfile();
+        EXPECT_EQ(scores::WriteScores("zoltari", full, err), 1);
+        std::fclose(full);
+        std::rewind(err);
+        char line[200] = "";
+        EXPECT_NE(std::fgets(line, sizeof line, err), nullptr);
+        EXPECT_EQ(line, "zoltari: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
+        std::fclose(err);
+    }
+}
+
+// Runs `body` in a child process (for limits that would hold for the whole test program) and
+// returns what it gave back; `status` is how the child ended.
+std::string InChild(const std::function<std::string()> &body, int &status) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        const std::string text = body();
+        _exit(write(out[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;)
+        if (n > 0)
+            text.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(out[0]);
+    waitpid(pid, &status, 0);
+    return text;
+}
+
+std::string Disposition(int sig) {
+    struct sigaction sa {};
+    sigaction(sig, nullptr, &sa);
+    return sa.sa_handler == SIG_DFL ? "default" : "changed";
+}
+
+TEST_F(ScoreFileTest, AFileSizeLimitIsToldAndLeavesTheFileWhole) {
+    ASSERT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), "");
+    const std::string before = Slurp(File());
+    // The file at the limit already, and a limit that falls inside the new record.
+    for (const std::size_t room : {0, 10}) {
+        SCOPED_TRACE(room);
+        int status = 0;
+        const std::string got = InChild(
+            [&] {
+                const rlimit limit{before.size() + room, before.size() + room};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no limit");
+                return scores::AppendScore(Game(2, 2), "zoltari") + " | SIGXFSZ " + Disposition(SIGXFSZ);
+            },
+            status);
+        ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+        EXPECT_EQ(got, Refused + File() + ": " + std::strerror(EFBIG) + " | SIGXFSZ default");
+        EXPECT_EQ(Slurp(File()), before);
+    }
+}
+
+TEST_F(ScoreFileTest, ALockHeldByAnotherProgramIsWaitedForAWhileOnly) {
+    using namespace std::chrono;
+    ASSERT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), "");
+    const std::string before = Slurp(File());
+    const int holder = open(File().c_str(), O_RDONLY | O_CLOEXEC); // another open file: another lock
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    // Also with SIGALRM blocked, as a program may have it; the mask and the handler are put back.
+    sigset_t alarm, mask;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+    const std::string locked = File() + ": locked by another program; gave up after 3 seconds";
+    auto start = steady_clock::now();
+    EXPECT_EQ(scores::AppendScore(Game(2, 2), "zoltari"), Refused + locked);
+    const auto waited = steady_clock::now() - start;
+    EXPECT_GE(waited, 3s);
+    EXPECT_LT(waited, 5s);
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGALRM), 1);
+    pthread_sigmask(SIG_UNBLOCK, &alarm, nullptr);
+    EXPECT_EQ(Disposition(SIGALRM), "default");
+
+    Captured c = RunWriteScores("zoltari");
+    EXPECT_EQ(c.Status, 1);
+    EXPECT_EQ(c.Err, "zoltari: cannot read the scores: " + locked + "\n");
+    EXPECT_EQ(Slurp(File()), before);
+
+    // A lock let go within the wait: the game goes in, and its place is told.
+    start = steady_clock::now();
+    std::thread release([holder] {
+        std::this_thread::sleep_for(300ms);
+        close(holder);
+    });
+    const scores::KeptGame kept = scores::KeepGame(Game(2, 2), "zoltari", Sink);
+    release.join();
+    EXPECT_LT(steady_clock::now() - start, 2s);
+    EXPECT_EQ(kept.Error, "");
+    EXPECT_EQ(kept.PlaceLine, "1st of 2 games; zoltari --scores lists the best");
+}
+
+TEST_F(ScoreFileTest, ALinkPlantedForTheGamesDirectoryIsRefused) {
+    const std::string elsewhere = Dir + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(Dir + "/data");
+    fs::create_directory_symlink(elsewhere, Dir + "/data/zoltari");
+    const std::string refused = Dir + "/data/zoltari: is a symbolic link; refused";
+    EXPECT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), Refused + refused);
+    EXPECT_EQ(scores::ReadScores(Sink).Error, refused);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+
+    // A file where the directory goes is no directory either.
+    fs::remove(Dir + "/data/zoltari");
+    Spill(Dir + "/data/zoltari", "");
+    EXPECT_EQ(scores::AppendScore(Game(1, 1), "zoltari"),
+              Refused + Dir + "/data/zoltari: " + std::strerror(ENOTDIR));
+}
+
+TEST_F(ScoreFileTest, ControlCharactersInThePathAreEscapedInEveryMessage) {
+    const std::string raw = "/da\nta\x1b]0;owned\x07\x1b[2J";
+    const std::string shown = Dir + "/da\\nta\\e]0;owned\\x07\\e[2J";
+    setenv("XDG_DATA_HOME", (Dir + raw).c_str(), 1);
+    ASSERT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), "");
+    std::ofstream(Dir + raw + "/zoltari/scores", std::ios::app) << "junk\n";
+    Captured c = RunWriteScores("zoltari");
+    EXPECT_EQ(c.Status, 0);
+    EXPECT_EQ(c.Err, "zoltari: " + shown + "/zoltari/scores:3: skipped a damaged record\n");
+    EXPECT_NE(c.Out.find("1 game kept in " + shown + "/zoltari/scores\n"), std::string::npos) << c.Out;
+
+    fs::remove_all(Dir + raw);
+    Spill(Dir + raw, ""); // a file where the data home goes
+    EXPECT_EQ(scores::AppendScore(Game(1, 1), "zoltari"), Refused + shown + ": " + std::strerror(ENOTDIR));
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZOLTARI_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ZOLTARI_SANITIZED 1
+#endif
+#endif
+
+// The address space in use now, from /proc.
+std::size_t AddressSpace() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+    return 0;
+}
+
+TEST_F(ScoreFileTest, AMillionGamesAreReadInLittleMemory) {
+#ifdef ZOLTARI_SANITIZED
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+#else
+    if (AddressSpace() == 0) GTEST_SKIP() << "no /proc/self/status";
+    fs::create_directories(Dir + "/data/zoltari");
+    {
+        std::string chunk;
+        for (int i = 0; i < 10000; ++i) chunk += scores::FormatRecord(Game(i % 50, i)) + "\n";
+        std::ofstream out(File(), std::ios::binary);
+        for (int k = 0; k < 100; ++k) out << chunk;
+    }
+    int status = 0;
+    const std::string got = InChild(
+        [] {
+            // Far less than the 160 MB a million records take in memory.
+            const std::size_t room = AddressSpace() + 32 * 1024 * 1024;
+            const rlimit limit{room, room};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("no limit");
+            std::FILE *devNull = std::fopen("/dev/null", "w");
+            const int listed = scores::WriteScores("zoltari", devNull, stderr);
+            std::fclose(devNull);
+            const scores::KeptGame kept = scores::KeepGame(Game(49.5, 7), "zoltari", {});
+            return std::to_string(listed) + " " + kept.Error + kept.PlaceLine;
+        },
+        status);
+    ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << WTERMSIG(status);
+    EXPECT_EQ(got, "0 1st of 1000001 games; zoltari --scores lists the best");
+#endif
 }
 
 } // namespace

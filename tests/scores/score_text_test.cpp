@@ -1,10 +1,13 @@
 // The record's text form, the ranking and the texts of the listing and the place line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,18 +159,102 @@ TEST(ScoreTextTest, OrdinalsAndThePlaceLine) {
     EXPECT_EQ(scores::PlaceLine(1, 1, "zoltari-sdl"), "1st of 1 game; zoltari-sdl --scores lists the best");
 }
 
+scores::Tally TallyOf(const std::vector<Record> &records, std::optional<Record> game = {}) {
+    scores::Tally tally;
+    tally.Game = std::move(game);
+    for (const Record &r : records) scores::TallyLine(tally, scores::FormatRecord(r));
+    return tally;
+}
+
 TEST(ScoreTextTest, RankedByGradeThenTheEarlierGame) {
     const std::vector<Record> inFile = {
-        Game(5, 300, 1), Game(9, 500, 2), Game(5, 100, 3), Game(7.25, 50, 4), Game(5, 100, 5), Game(-1, 0, 6),
+        Game(5, 1, 300), Game(9, 2, 500), Game(5, 3, 100), Game(7.25, 4, 50), Game(5, 5, 100), Game(-1, 6, 0),
     };
     std::vector<std::int32_t> order;
-    for (const Record &r : scores::Ranked(inFile)) order.push_back(r.Money);
-    // 5 at t=100 twice: the one kept first (money 3) ranks first.
-    EXPECT_EQ(order, (std::vector<std::int32_t>{2, 4, 3, 5, 1, 6}));
+    for (const Record &r : TallyOf(inFile).Best) order.push_back(r.Money);
+    EXPECT_EQ(order, (std::vector<std::int32_t>{500, 50, 300, 100, 100, 0}));
 
-    EXPECT_EQ(scores::PlaceOf(inFile, inFile[4]), 4u);
-    EXPECT_EQ(scores::PlaceOf(inFile, inFile[1]), 1u);
-    EXPECT_EQ(scores::PlaceOf(inFile, Game(5, 100, 99)), std::nullopt);
+    // The same grade and second twice: the one kept first ranks first.
+    const std::vector<Record> tied = {Game(5, 1, 1), Game(5, 1, 2), Game(6, 1, 3), Game(5, 1, 1)};
+    EXPECT_EQ(TallyOf(tied, tied[1]).Place(), 3u);
+    EXPECT_EQ(TallyOf(tied, tied[0]).Place(), 2u);
+    EXPECT_EQ(TallyOf(tied, tied[2]).Place(), 1u);
+    EXPECT_EQ(TallyOf(tied, Game(5, 1, 99)).Place(), std::nullopt);
+}
+
+// One pass keeps what a full stable sort of every record would show, whatever the order.
+TEST(ScoreTextTest, TallyMatchesAFullSort) {
+    std::mt19937 draw(26);
+    for (const std::size_t n : {0, 1, 9, 10, 11, 200}) {
+        SCOPED_TRACE(n);
+        std::vector<Record> records;
+        // Few grades and times, so that many records tie; the money tells them apart.
+        for (std::size_t i = 0; i < n; ++i)
+            records.push_back(
+                Game(static_cast<double>(draw() % 8), Nov2023 + draw() % 3, static_cast<int>(i)));
+        std::vector<Record> sorted = records;
+        std::stable_sort(sorted.begin(), sorted.end(), scores::RanksBefore);
+
+        const Record game = n > 0 ? records[draw() % n] : Game(1);
+        const scores::Tally tally = TallyOf(records, game);
+        EXPECT_EQ(tally.Count, n);
+        EXPECT_EQ(tally.Best,
+                  std::vector<Record>(sorted.begin(), sorted.begin() + std::min<std::size_t>(n, 10)));
+        const auto at = std::find(sorted.begin(), sorted.end(), game);
+        EXPECT_EQ(tally.Place(),
+                  at == sorted.end() ? std::nullopt : std::optional<std::size_t>(at - sorted.begin() + 1));
+    }
+}
+
+TEST(ScoreTextTest, TallyCountsWhatItSkips) {
+    scores::Tally tally;
+    for (const std::string &line :
+         {GoodLine, std::string("# a comment"), std::string(""), "2" + GoodLine.substr(1),
+          GoodLine.substr(0, 30), std::string(scores::MaxLineLength + 1, '1'), GoodLine})
+        scores::TallyLine(tally, line);
+    EXPECT_EQ(tally.Count, 2u);
+    EXPECT_EQ(tally.Newer, 1u);
+    EXPECT_EQ(tally.Damaged, 2u);
+}
+
+TEST(ScoreTextTest, AnAppendedRecordAlwaysStartsALine) {
+    EXPECT_EQ(scores::BytesToAppend(true, GoodLine), GoodLine + "\n");
+    EXPECT_EQ(scores::BytesToAppend(false, GoodLine), "\n" + GoodLine + "\n");
+    // What a store cut anywhere reads back as after the append: the old records and the new one.
+    const std::string store = GoodLine + "\n" + With(3, "12");
+    for (std::size_t cut = 0; cut <= store.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string kept = store.substr(0, cut);
+        const std::string text =
+            kept + scores::BytesToAppend(kept.empty() || kept.back() == '\n', With(3, "99"));
+        scores::Tally tally;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) scores::TallyLine(tally, line);
+        ASSERT_FALSE(tally.Best.empty());
+        EXPECT_EQ(tally.Best.front().Grade, 99);
+        EXPECT_EQ(tally.Count, (cut >= GoodLine.size() ? 2u : 1u) + (cut == store.size() ? 1u : 0u));
+    }
+}
+
+TEST(ScoreTextTest, ControlCharactersInAPathAreEscaped) {
+    const struct {
+        std::string In, Out;
+    } cases[] = {
+        {"/home/juha/.local/share", "/home/juha/.local/share"},
+        {"/a\nb", "/a\\nb"},
+        {"/x\x1b]0;owned\x07/y", "/x\\e]0;owned\\x07/y"},
+        {"/x\x1b[2J\r\t\x7f", "/x\\e[2J\\x0D\\t\\x7F"},
+        {"/käyttäjä/\\", "/käyttäjä/\\\\"},
+        {"/\xc2\x9b"
+         "2J",
+         "/\\xC2\\x9B2J"},            // the C1 CSI, written in UTF-8
+        {"/\xff\xc3", "/\\xFF\\xC3"}, // not UTF-8
+        {std::string("/a\0b", 4), "/a\\x00b"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Out);
+        EXPECT_EQ(scores::Printable(c.In), c.Out);
+    }
 }
 
 std::vector<std::string> Lines(const std::string &text) {
@@ -211,7 +298,7 @@ TEST(ScoreTextTest, TableShowsTheTenBestAligned) {
     }
     EXPECT_NE(lines[3 + 8].find(std::string(32, 'p')), std::string::npos); // the 3.75 game is 9th
 
-    EXPECT_EQ(Lines(scores::FormatTable({Game(1)}, "/h/s")).back(), "1 game kept in /h/s");
+    EXPECT_EQ(Lines(scores::FormatTable(std::vector<Record>{Game(1)}, "/h/s")).back(), "1 game kept in /h/s");
 }
 
 } // namespace
