@@ -128,12 +128,12 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
         if (arg == "--seed" && i + 1 < argc) {
             ++i;
             if (!ParseSeedArgument(argv[i]))
-                return BadArgument(build, "not a seed: '" + std::string(argv[i]) + "'");
+                return BadArgument(build, "not a seed: '" + scores::Printable(argv[i]) + "'");
             continue;
         }
         if (arg.starts_with("--seed=")) {
             if (!ParseSeedArgument(arg.substr(7)))
-                return BadArgument(build, "not a seed: '" + std::string(arg) + "'");
+                return BadArgument(build, "not a seed: '" + scores::Printable(arg) + "'");
             continue;
         }
         bool known = false;
@@ -142,7 +142,8 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
                 *flag.Set = true;
                 known = true;
             }
-        if (!known) return BadArgument(build, "unknown argument '" + std::string(arg) + "'");
+        // An argument is shown with its control characters escaped, as a path is.
+        if (!known) return BadArgument(build, "unknown argument '" + scores::Printable(arg) + "'");
     }
     return std::nullopt;
 }

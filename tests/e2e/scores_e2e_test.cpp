@@ -183,4 +183,19 @@ TEST_F(Scores, OutputThatCannotBeWrittenFailsAsInCoreutils) {
     }
 }
 
+// A bad argument is echoed in the refusal: its control characters must not reach the terminal.
+TEST_F(Scores, ABadArgumentIsEchoedWithItsControlCharactersEscaped) {
+    struct Case {
+        const char *Printf; // the argument, as printf(1) makes it
+        const char *Shown;
+    };
+    for (const Case c : {Case{"--x\\033[2J", "--x\\e[2J"}, Case{"--seed=5\\007", "--seed=5\\x07"}}) {
+        SCOPED_TRACE(c.Shown);
+        const CommandRun run = Command("", std::string("\"$(printf '%b' '") + c.Printf + "')\"");
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Err.find_first_of("\x1b\x07"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err;
+    }
+}
+
 } // namespace
