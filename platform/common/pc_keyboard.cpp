@@ -186,13 +186,16 @@ struct FinnishRow {
     KeyCode Key;
 };
 
-constexpr std::array<FinnishRow, 6> FinnishLetters{{
+// With code page 437 the layout's § and ½ (the key left of 1) are characters 0x15 and 0xAB too.
+constexpr std::array<FinnishRow, 8> FinnishLetters{{
     {U'ä', 0x8428},
     {U'Ä', 0x8E28},
     {U'ö', 0x9427},
     {U'Ö', 0x9927},
     {U'å', 0x861A},
     {U'Å', 0x8F1A},
+    {U'§', 0x1529},
+    {U'½', 0xAB29},
 }};
 
 // A USB HID usage on the PC keyboard, with its KeyboardEvent.code name.

@@ -64,8 +64,8 @@ struct UsKey {
 };
 UsKey UsKeyOfChar(char32_t c);
 
-// ä ö å Ä Ö Å as the PC's Finnish layout gives them: the code page 437 character on the key
-// where the US layout has ' ; [. 0 for any other code point.
+// ä ö å Ä Ö Å § ½ as the PC's Finnish layout gives them: the code page 437 character on the key
+// where the US layout has ' ; [ and, for § ½, `. 0 for any other code point.
 KeyCode FinnishLetter(char32_t cp);
 
 // A key that types text, as a front end that gets the text apart from the key sees it: the

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 
@@ -53,9 +54,43 @@ int NumberOf(const char *name) {
     return n < 0 ? -1 : n; // -1 absent, -2 not a number
 }
 
+Capabilities FromTerminfo();
+
 } // namespace
 
 Capabilities LoadCapabilities() {
+    Capabilities caps = FromTerminfo();
+    const char *term = std::getenv("TERM");
+    AddKnownCursorShape(caps, term == nullptr ? "" : term,
+                        [](const char *name) -> const char * { return std::getenv(name); });
+    AddConsoleKeypad(caps, term == nullptr ? "" : term);
+    return caps;
+}
+
+void AddConsoleKeypad(Capabilities &caps, std::string_view term) {
+    if (!term.starts_with("linux") || !caps.smkx.empty() || !caps.rmkx.empty()) return;
+    caps.smkx = "\x1b="; // the console honours DECKPAM though its entry has no smkx
+    caps.rmkx = "\x1b>";
+}
+
+void AddKnownCursorShape(Capabilities &caps, std::string_view term, EnvLookup env) {
+    if (!caps.Ss.empty()) return;
+    constexpr std::string_view Families[] = {"rxvt-unicode", "screen",  "tmux", "gnome",
+                                             "vte",          "konsole", "putty"};
+    bool known = false;
+    for (std::string_view family : Families) known = known || term.starts_with(family);
+    for (const char *variable : {"VTE_VERSION", "KONSOLE_VERSION", "TMUX"}) {
+        const char *value = env(variable);
+        known = known || (value != nullptr && *value != '\0');
+    }
+    if (!known) return;
+    caps.Ss = "\x1b[%p1%d q";
+    if (caps.Se.empty()) caps.Se = "\x1b[0 q";
+}
+
+namespace {
+
+Capabilities FromTerminfo() {
     Capabilities caps;
     for (const StringCap &s : StringCaps) caps.*s.Field = StringOf(s.Name);
     for (const FlagCap &f : FlagCaps) caps.*f.Field = tigetflag(const_cast<char *>(f.Name)) > 0;
@@ -64,6 +99,8 @@ Capabilities LoadCapabilities() {
     return caps;
 }
 
+} // namespace
+
 bool LoadCapabilitiesOf(const char *term, Capabilities &out) {
     TERMINAL *previous = cur_term;
     int err = 0;
@@ -71,7 +108,7 @@ bool LoadCapabilitiesOf(const char *term, Capabilities &out) {
         set_curterm(previous);
         return false;
     }
-    out = LoadCapabilities();
+    out = FromTerminfo(); // terminfo's alone: the environment is the running terminal's
     TERMINAL *loaded = set_curterm(previous);
     del_curterm(loaded);
     return true;

@@ -28,8 +28,18 @@ struct Capabilities {
     bool msgr = false;                    // the cursor may move with attributes on
 };
 
-// From the terminal that setupterm has loaded (cur_term).
+// From the terminal that setupterm has loaded (cur_term), with AddKnownCursorShape for $TERM
+// and the environment.
 Capabilities LoadCapabilities();
+
+// Looks up a variable of the environment, as std::getenv does.
+using EnvLookup = const char *(*)(const char *);
+
+// Terminals that take DECSCUSR (CSI n SP q) though their terminfo entries have no Ss: named by
+// TERM (rxvt-unicode 9.22 on, GNU screen's and tmux's, VTE's, konsole's and PuTTY's own entries)
+// or told by the variables that VTE, konsole and tmux set. Where caps has no Ss for such a
+// terminal, Ss is filled in, and Se as CSI 0 SP q: the shape that the terminal's user chose.
+void AddKnownCursorShape(Capabilities &caps, std::string_view term, EnvLookup env);
 
 // setupterm for a terminal by its name (no terminal is needed), its capabilities, and the
 // previous cur_term back. False when terminfo does not know the name.
@@ -39,5 +49,8 @@ bool LoadCapabilitiesOf(const char *term, Capabilities &out);
 std::string Expand(const std::string &cap, int p1 = 0, int p2 = 0);
 
 std::string StripPadding(std::string_view s);
+
+// The Linux console's application keypad (ESC = and ESC >) where its terminfo has no smkx.
+void AddConsoleKeypad(Capabilities &caps, std::string_view term);
 
 } // namespace terminal

@@ -240,7 +240,7 @@ void DrawFrame(Renderer &r, std::span<const Cell, ScreenCells> screen, std::stri
 std::string LeaveSequence(const Renderer &r) {
     const Capabilities &c = r.Setup.Caps;
     std::string out = c.sgr0 + (c.cnorm.empty() ? c.cvvis : c.cnorm);
-    out += c.Ss.empty() ? c.Se : Expand(c.Ss, 0);
+    out += c.Se.empty() ? Expand(c.Ss, 0) : c.Se; // the entry's own reset: Ss 0 is a blinking block in xterm
     if (!c.rmcup.empty()) {
         // A terminal with one saved cursor for both screens (libvterm) brings back the game's
         // last sc instead of the shell's place: make that the bottom row, where the rows printed

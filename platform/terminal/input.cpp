@@ -25,6 +25,7 @@ struct InputState {
     std::int64_t LastByteNs = 0; // when bytes last came: the escape delay runs from here
     std::int64_t EscDelayNs = DefaultEscDelayNs;
     TermFlavour Flavour = TermFlavour::Xterm; // whose forms the keys come in
+    std::uint8_t Backspace = 0x7F;            // the other of BS and DEL is Ctrl-H or Ctrl-Backspace
 };
 
 InputState In;
@@ -53,7 +54,7 @@ void DecodeInput(std::int64_t nowNs) {
     std::size_t used = 0;
     In.Unfinished = false;
     while (used < In.Count && frontend::KeyRoom()) {
-        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled, In.Flavour);
+        Decoded d = DecodeKey({In.Bytes.data() + used, In.Count - used}, settled, In.Flavour, In.Backspace);
         if (d.Result == Decode::NeedMore) {
             In.Unfinished = true;
             break;
@@ -67,9 +68,10 @@ void DecodeInput(std::int64_t nowNs) {
 
 } // namespace
 
-void StartInput(TermFlavour flavour) {
+void StartInput(TermFlavour flavour, std::uint8_t backspace) {
     In.EscDelayNs = EscapeDelayNs();
     In.Flavour = flavour;
+    In.Backspace = backspace;
 }
 
 bool InputHasRoom() { return In.Count < In.Bytes.size(); }

@@ -9,9 +9,9 @@
 
 namespace terminal {
 
-// Once, when the screen is taken: the escape delay from ESCDELAY (milliseconds, as for curses)
-// and the forms the keys come in.
-void StartInput(TermFlavour flavour);
+// Once, when the screen is taken: the escape delay from ESCDELAY (milliseconds, as for curses),
+// the forms the keys come in and the byte the Backspace key sends.
+void StartInput(TermFlavour flavour, std::uint8_t backspace);
 
 // There is room for more bytes: the wait may then watch the terminal.
 bool InputHasRoom();

@@ -37,15 +37,26 @@ Press WithAlt(Press p) {
 
 std::uint8_t UsScan(char c) { return pc::UsKeyOfChar(static_cast<unsigned char>(c)).Scan; }
 
+// What DecodeKey was told of the terminal.
+struct Forms {
+    TermFlavour Flavour;
+    std::uint8_t Backspace;
+};
+
 // Bytes 0x00 to 0x7F on their own. The game runs with ICRNL off, so the Enter key's CR and
-// Ctrl-J's LF are apart; Backspace sends DEL or BS, so Ctrl-Backspace and Ctrl-H are Backspace.
-Press PressOfByte(std::uint8_t c) {
+// Ctrl-J's LF are apart. Backspace sends DEL or BS, as terminfo's kbs says: the other byte is
+// Ctrl-H (BS) or what the terminal sends for Ctrl-Backspace (DEL).
+Press PressOfByte(std::uint8_t c, const Forms &forms) {
     switch (c) {
     case 0x00:
         return {pc::scan::Digit2, Ctrl, false}; // Ctrl-2, and Ctrl-Space and Ctrl-@ in most terminals
     case 0x08:
+        return c == forms.Backspace ? Press{pc::scan::Backspace, {}, false} : Press{UsScan('h'), Ctrl, false};
     case 0x7F:
-        return {pc::scan::Backspace, {}, false};
+        return {pc::scan::Backspace, c == forms.Backspace ? pc::Modifiers{} : Ctrl, false};
+    case 0x0A: // alacritty's keypad Enter
+        if (forms.Flavour == TermFlavour::Alacritty) return {pc::scan::Enter, {}, true};
+        break;
     case 0x09:
         return {pc::scan::Tab, {}, false};
     case 0x0D:
@@ -71,9 +82,10 @@ Press PressOfByte(std::uint8_t c) {
 
 // A key that is no Esc sequence: one byte, or one UTF-8 character (of which the game takes
 // the Finnish letters). `alt` when an Esc came before it.
-Decoded DecodePlain(std::span<const std::uint8_t> bytes, bool settled, bool alt, std::size_t before) {
+Decoded DecodePlain(std::span<const std::uint8_t> bytes, bool settled, const Forms &forms, bool alt,
+                    std::size_t before) {
     if (bytes[0] < 0x80) {
-        Press p = PressOfByte(bytes[0]);
+        Press p = PressOfByte(bytes[0], forms);
         return Give(alt ? WithAlt(p) : p, before + 1);
     }
     utf8::Decoded u = utf8::DecodeFirst({reinterpret_cast<const char *>(bytes.data()), bytes.size()});
@@ -239,15 +251,33 @@ Press CsiKey(const Sequence &seq, TermFlavour flavour) {
     return noNumber ? CursorKey(seq.Final, mods) : NoPress;
 }
 
-// The keypad in application mode: SS3 p .. SS3 y are the keys 0 to 9. Num Lock cannot be seen
-// there (rxvt sends the same with it off), so they are the digits, as with Num Lock on.
-Press Ss3Key(const Sequence &seq) {
+// The keypad in application mode: SS3 p .. SS3 y are the keys 0 to 9. In xterm and the console
+// they are the digits (Num Lock on); rxvt sends them only with Num Lock off (the main row's
+// digits with it on), and st its arrows r t v x.
+Press Ss3Key(const Sequence &seq, TermFlavour flavour) {
     // SS3 5 P (older xterms) or SS3 1 ; 5 P: the last number is the modifier.
     pc::Modifiers mods = ModsOf(seq.Param[1] >= 0 ? seq.Param[1] : seq.Param[0]);
     std::uint8_t f = seq.Final;
     if (f >= 'p' && f <= 'y') {
-        mods.NumLock = true;
+        bool numLockOff = flavour == TermFlavour::Rxvt ||
+                          (flavour == TermFlavour::St && (f == 'r' || f == 't' || f == 'v' || f == 'x'));
+        mods.NumLock = !numLockOff;
         return {pc::scan::KeypadDigits[f - 'p'], mods, false};
+    }
+    if (flavour == TermFlavour::Rxvt && f == 'n') return {pc::scan::Delete, mods, false};
+    if (flavour == TermFlavour::Linux) { // the console's keypad - * / +, where others have F4 F3 F2 ','
+        switch (f) {
+        case 'S':
+            return {pc::scan::KeypadMinus, mods, false};
+        case 'R':
+            return {pc::scan::KeypadStar, mods, false};
+        case 'Q':
+            return Grey(pc::scan::Slash, mods);
+        case 'l':
+            return {pc::scan::KeypadPlus, mods, false};
+        default:
+            break;
+        }
     }
     if (f >= 'P' && f <= 'S') return FunctionKey(f - 'P', mods);
     switch (f) {
@@ -295,35 +325,38 @@ Decoded DecodeSequence(std::span<const std::uint8_t> bytes, bool settled, TermFl
     }
     Press p = NoPress;
     std::size_t length = seq.Length;
-    if (csi && seq.Final == '[' && seq.Length == 3) {
-        // The Linux console's F1 to F5: CSI [ A to CSI [ E.
+    if (csi && (seq.Final == '[' || seq.Final == 'O') && seq.Length == 3) {
+        // The Linux console's F1 to F5: CSI [ A to CSI [ E; qterminal's keypad 5, CSI O E. The
+        // letter after is the sequence's own, never a key.
         if (bytes.size() == 3) return settled ? Nothing(before + 3) : NeedMore;
         std::uint8_t c = bytes[3];
-        if (c >= 'A' && c <= 'E') p = FunctionKey(c - 'A', {});
+        if (seq.Final == '[' && c >= 'A' && c <= 'E') p = FunctionKey(c - 'A', {});
+        if (seq.Final == 'O') p = CursorKey(c, {});
         length = c >= 0x40 && c <= 0x7E ? 4 : 3;
     } else if (seq.Plain) {
-        p = csi ? CsiKey(seq, flavour) : Ss3Key(seq);
+        p = csi ? CsiKey(seq, flavour) : Ss3Key(seq, flavour);
     }
     return Give(alt ? WithAlt(p) : p, before + length);
 }
 
-Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour) {
+Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled, const Forms &forms) {
+    TermFlavour flavour = forms.Flavour;
     if (bytes.size() == 1)
         return settled ? Decoded{Decode::Key, 1, pc::BiosKey(pc::scan::Esc, {}, false)} : NeedMore;
     std::uint8_t b1 = bytes[1];
     if (b1 == '[' || b1 == 'O') return DecodeSequence(bytes, settled, flavour, false, 0);
     if (b1 == Esc) {
-        // ESC ESC [ ... is Alt with a special key (rxvt, meta-sends-escape); otherwise the
-        // first ESC was an Esc key of its own.
-        if (bytes.size() == 2) return settled ? DecodeEscape(bytes.first(1), true, flavour) : NeedMore;
-        if (bytes[2] != '[' && bytes[2] != 'O') return DecodeEscape(bytes.first(1), true, flavour);
+        // ESC ESC [ ... is Alt with a special key (rxvt, meta-sends-escape); otherwise it is
+        // Alt-Esc, for which the BIOS gives nothing.
+        if (bytes.size() == 2) return settled ? Nothing(2) : NeedMore;
+        if (bytes[2] != '[' && bytes[2] != 'O') return Nothing(2);
         Decoded inner = DecodeSequence(bytes.subspan(1), settled, flavour, true, 1);
         // The inner sequence's own limit starts one byte later: the whole is held to it too.
         if (inner.Result == Decode::NeedMore && bytes.size() > MaxSequence) return Nothing(bytes.size());
         return inner;
     }
     // Alt with an ordinary key: ESC then the key's own bytes.
-    return DecodePlain(bytes.subspan(1), settled, true, 1);
+    return DecodePlain(bytes.subspan(1), settled, forms, true, 1);
 }
 
 } // namespace
@@ -331,12 +364,19 @@ Decoded DecodeEscape(std::span<const std::uint8_t> bytes, bool settled, TermFlav
 TermKind KindOfTerm(std::string_view term) {
     if (term.starts_with("rxvt")) return {TermFlavour::Rxvt, false};
     if (term.starts_with("linux")) return {TermFlavour::Linux, false};
+    if (term.starts_with("st-") || term == "st") return {TermFlavour::St, false};
+    if (term.starts_with("alacritty")) return {TermFlavour::Alacritty, false};
     return {TermFlavour::Xterm, term.starts_with("xterm") || term.starts_with("mlterm")};
 }
 
-Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour) {
+std::uint8_t BackspaceOf(std::string_view kbs) { return kbs == "\b" ? 0x08 : 0x7F; }
+
+Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour,
+                  std::uint8_t backspace) {
     if (bytes.empty()) return NeedMore;
-    return bytes[0] == Esc ? DecodeEscape(bytes, settled, flavour) : DecodePlain(bytes, settled, false, 0);
+    Forms forms{flavour, backspace};
+    return bytes[0] == Esc ? DecodeEscape(bytes, settled, forms)
+                           : DecodePlain(bytes, settled, forms, false, 0);
 }
 
 } // namespace terminal

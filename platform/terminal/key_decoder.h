@@ -31,9 +31,11 @@ inline constexpr std::size_t MaxSequence = 32;
 // thing wherever it comes from (rxvt's ^ $ @ suffixes, xterm's CSI 1;5D, the Linux console's
 // CSI [ A), so a terminal inside tmux or screen still gets its keys.
 enum class TermFlavour : std::uint8_t {
-    Xterm, // xterm and its followers: CSI 25~ to 34~ are F13 to F20, keys the PC has not
-    Rxvt,  // rxvt and rxvt-unicode: Shift adds ten to the F-key's number (Shift-F3 CSI 25~)
-    Linux, // the Linux console: the same numbering for Shift-F3 to Shift-F10 as rxvt
+    Xterm,     // xterm and its followers: CSI 25~ to 34~ are F13 to F20, keys the PC has not
+    Rxvt,      // rxvt and rxvt-unicode: Shift adds ten to the F-key's number (Shift-F3 CSI 25~)
+    Linux,     // the Linux console: the same numbering for Shift-F3 to Shift-F10 as rxvt
+    St,        // st: its keypad's arrows with Num Lock off are SS3 r t v x
+    Alacritty, // alacritty: its keypad Enter sends LF
 };
 
 // What the TERM variable tells beyond terminfo: the flavour of the keys (anything not known to
@@ -48,8 +50,12 @@ TermKind KindOfTerm(std::string_view term);
 // (the escape delay has passed since the last ones came): a lone Esc is then the Esc key and
 // any other unfinished sequence is dropped, so with `settled` the answer is never NeedMore.
 // A key that the BIOS's service 00h discards (F11, Ctrl-Up, Alt-Home ...) comes as Nothing.
-Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled,
-                  TermFlavour flavour = TermFlavour::Xterm);
+// `backspace` is the byte the Backspace key sends (BackspaceOf terminfo's kbs).
+Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour = TermFlavour::Xterm,
+                  std::uint8_t backspace = 0x7F);
+
+// The byte terminfo's kbs names: BS for "\b", DEL for anything else (DEL is the common one).
+std::uint8_t BackspaceOf(std::string_view kbs);
 
 // xterm's modes for the keys, to send when the game starts (the first of each pair) and when
 // it leaves the terminal (the second, xterm's default). With Num Lock's special handling off,

@@ -134,7 +134,7 @@ void TakeScreen() {
     GameModes();
     WriteAll(EnterBytes());
     SetRestoreBytes(LeaveBytes());
-    StartInput(Setup().Kind.Flavour);
+    StartInput(Setup().Kind.Flavour, Setup().Backspace);
     Taken = true;
     ArmRestore(true);
     UpdatePause();

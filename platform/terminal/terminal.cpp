@@ -40,6 +40,8 @@ std::string CheckTerminal() {
     Found.Caps = std::move(caps);
     Found.Glyphs = GlyphsForLocale();
     Found.Kind = KindOfTerm(name);
+    const char *kbs = tigetstr(const_cast<char *>("kbs"));
+    Found.Backspace = BackspaceOf(kbs == nullptr || kbs == reinterpret_cast<char *>(-1) ? "" : kbs);
     Checked = true;
     return {};
 }

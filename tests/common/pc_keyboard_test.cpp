@@ -271,6 +271,8 @@ TEST(FinnishLetter, AreTheFinnishLayoutsWords) {
                                     {U'Ö', 0x9927},
                                     {U'å', 0x861A},
                                     {U'Å', 0x8F1A},
+                                    {U'§', 0x1529}, // code page 437's 0x15 and 0xAB, left of 1
+                                    {U'½', 0xAB29},
                                     {U'a', 0},
                                     {U'é', 0},
                                     {U'ø', 0},

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -24,16 +25,20 @@ struct Terminal {
     const char *Name; // TERM
     ColourKind Colours;
     bool AltScreen; // terminfo has smcup/rmcup
+    // The blinking underline the game asks for, and the way out's reset of the shape: the
+    // entry's own Se, else the shape the terminal's user chose; "" where no shape is sent.
+    const char *Shape, *ShapeBack;
 };
 
 const std::vector<Terminal> Terminals = {
-    {"xterm-256color", ColourKind::Xterm256, true},
-    {"xterm", ColourKind::Ansi8, true},
-    {"xterm-16color", ColourKind::Ansi16, true},
-    {"screen-256color", ColourKind::Xterm256, true},
-    {"tmux-256color", ColourKind::Xterm256, true},
-    {"linux", ColourKind::Ansi8, false},
-    {"vt220", ColourKind::Mono, false},
+    {"xterm-256color", ColourKind::Xterm256, true, "\x1b[3 q", "\x1b[2 q"},
+    {"xterm", ColourKind::Ansi8, true, "\x1b[3 q", "\x1b[2 q"},
+    {"xterm-16color", ColourKind::Ansi16, true, "\x1b[3 q", "\x1b[2 q"},
+    {"screen-256color", ColourKind::Xterm256, true, "\x1b[3 q", "\x1b[0 q"},
+    {"tmux-256color", ColourKind::Xterm256, true, "\x1b[3 q", "\x1b[2 q"},
+    {"rxvt-unicode-256color", ColourKind::Xterm256, true, "\x1b[3 q", "\x1b[0 q"},
+    {"linux", ColourKind::Ansi8, false, "", ""},
+    {"vt220", ColourKind::Mono, false, "", ""},
 };
 
 struct Locale {
@@ -287,6 +292,25 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
     EXPECT_TRUE(pty::RowText(after, top + 7).find("zoltari --scores lists the best") != std::string::npos)
         << pty::Dump(after);
     EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
+
+    // The cursor's shape, read from the bytes: libvterm's own reset would hide a wrong one.
+    const std::string_view out = Tty.Output;
+    if (*Term.Shape == '\0') {
+        EXPECT_EQ(out.find(" q"), std::string_view::npos) << "a cursor shape sent to " << Term.Name;
+    } else {
+        const std::size_t shape = out.rfind(Term.Shape), back = out.rfind(Term.ShapeBack);
+        EXPECT_NE(shape, std::string_view::npos) << "no blinking underline";
+        EXPECT_NE(back, std::string_view::npos) << "the shape not given back";
+        if (shape != std::string_view::npos && back != std::string_view::npos) {
+            EXPECT_GT(back, shape);
+        }
+        for (const char *other : {"\x1b[0 q", "\x1b[2 q"}) {
+            if (std::string_view(other) != Term.ShapeBack) {
+                EXPECT_EQ(out.find(other), std::string_view::npos)
+                    << "a shape the terminal's user did not have";
+            }
+        }
+    }
 
     // What went to the terminal: well-formed UTF-8, or nothing beyond ASCII at all.
     if (Loc.Utf8) {

@@ -52,6 +52,8 @@ TEST(SdlKeys, EventsGiveTheBiosWords) {
         {"o umlaut", {Down(SDL_SCANCODE_SEMICOLON, 0xF6), Text("ö")}, {0x9427}},
         {"a umlaut", {Down(SDL_SCANCODE_APOSTROPHE, 0xE4), Text("ä")}, {0x8428}},
         {"capital a ring", {Down(SDL_SCANCODE_LEFTBRACKET, 0xE5, KMOD_LSHIFT), Text("Å")}, {0x8F1A}},
+        {"section sign", {Down(SDL_SCANCODE_GRAVE, 0xA7), Text("§")}, {0x1529}},
+        {"one half", {Down(SDL_SCANCODE_GRAVE, 0xA7, KMOD_LSHIFT), Text("½")}, {0xAB29}},
         // The layout's character at the key's position: Finnish Shift-7 is '/'.
         {"layout character", {Down(SDL_SCANCODE_7, '7', KMOD_LSHIFT), Text("/")}, {0x2F08}},
         {"escape at once", {Down(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {0x1B01}},

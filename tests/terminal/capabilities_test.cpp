@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <term.h>
 
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/capabilities.h"
@@ -59,6 +60,48 @@ TEST(Capabilities, UnknownTerminalAndTheCurrentOneKept) {
     EXPECT_EQ(terminal::Expand(c.cup, 4, 9), "\x1b[5;10H");
     EXPECT_EQ(terminal::Expand(c.Ss, 3), "\x1b[3 q");
     EXPECT_EQ(terminal::Expand(c.setaf, 248), "\x1b[38;5;248m");
+}
+
+TEST(Capabilities, CursorShapeForTerminalsKnownToTakeItThoughTerminfoLacksIt) {
+    struct Case {
+        const char *Term, *Variable; // Variable: one set in the environment, or nullptr
+        bool Shape;
+    };
+    static const char *Set = nullptr;
+    const terminal::EnvLookup Env = [](const char *name) -> const char * {
+        return Set != nullptr && std::string_view(name) == Set ? "1" : nullptr;
+    };
+    for (const Case &c : std::vector<Case>{
+             {"rxvt-unicode-256color", nullptr, true},
+             {"screen", nullptr, true},
+             {"screen-256color", nullptr, true},
+             {"gnome-256color", nullptr, true},
+             {"konsole", nullptr, true},
+             {"putty", nullptr, true},
+             {"xterm-color", "VTE_VERSION", true},
+             {"xterm-color", "KONSOLE_VERSION", true},
+             {"xterm-color", "TMUX", true},
+             {"linux", nullptr, false},
+             {"vt220", nullptr, false},
+             {"xterm-color", "COLORTERM", false},
+         }) {
+        SCOPED_TRACE(c.Term);
+        terminal::Capabilities caps;
+        ASSERT_TRUE(terminal::LoadCapabilitiesOf(c.Term, caps));
+        ASSERT_TRUE(caps.Ss.empty()) << "terminfo has it already";
+        Set = c.Variable;
+        terminal::AddKnownCursorShape(caps, c.Term, Env);
+        EXPECT_EQ(terminal::Expand(caps.Ss, 3), c.Shape ? "\x1b[3 q" : "");
+        EXPECT_EQ(caps.Se, c.Shape ? "\x1b[0 q" : "");
+    }
+    Set = "VTE_VERSION";
+    // An entry's own Ss and Se are kept: xterm's Se is its reset, not CSI 0 SP q.
+    terminal::Capabilities xterm;
+    ASSERT_TRUE(terminal::LoadCapabilitiesOf("xterm", xterm));
+    terminal::AddKnownCursorShape(xterm, "xterm", Env);
+    EXPECT_EQ(xterm.Se, "\x1b[2 q");
+    EXPECT_EQ(xterm.Ss, "\x1b[%p1%d q");
+    Set = nullptr;
 }
 
 TEST(Capabilities, PaddingTakenOut) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal/capabilities.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace {
@@ -17,6 +18,7 @@ using terminal::Decode;
 using terminal::TermFlavour;
 
 constexpr TermFlavour X = TermFlavour::Xterm, R = TermFlavour::Rxvt, L = TermFlavour::Linux;
+constexpr TermFlavour St = TermFlavour::St, A = TermFlavour::Alacritty;
 constexpr KeyCode Silent = 0; // a key that the BIOS's service 00h discards, or no key at all
 
 std::span<const std::uint8_t> BytesOf(const std::string &s) {
@@ -85,7 +87,7 @@ const std::vector<KeyRow> KeyTable = {
     {ESC "9", X, 0x0080}, {ESC "0", X, 0x0081}, {ESC "-", X, 0x0082}, {ESC "=", X, 0x0083},
     {ESC "!", X, 0x0078}, {ESC "+", X, 0x0083},
     // Esc, Backspace (DEL or BS), Tab, Shift-Tab, Enter.
-    {ESC, X, 0x1B01}, {"\x7f", X, 0x080E}, {"\b", X, 0x080E}, {"\t", X, 0x090F}, {ESC "[Z", X, 0x000F},
+    {ESC, X, 0x1B01}, {"\x7f", X, 0x080E}, {"\b", X, 0x0823}, {"\t", X, 0x090F}, {ESC "[Z", X, 0x000F},
     {ESC "[Z", R, 0x000F}, {"\r", X, 0x0D1C},
     // F1 to F10, with Shift, Ctrl and Alt: xterm.
     {ESC "OP", X, 0x003B}, {ESC "OQ", X, 0x003C}, {ESC "OR", X, 0x003D}, {ESC "OS", X, 0x003E},
@@ -152,13 +154,29 @@ const std::vector<KeyRow> KeyTable = {
     // its 5 with Num Lock off is silent.
     {ESC "Op", X, 0x3052}, {ESC "Oq", X, 0x314F}, {ESC "Or", X, 0x3250}, {ESC "Os", X, 0x3351},
     {ESC "Ot", X, 0x344B}, {ESC "Ou", X, 0x354C}, {ESC "Ov", X, 0x364D}, {ESC "Ow", X, 0x3747},
-    {ESC "Ox", X, 0x3848}, {ESC "Oy", X, 0x3949}, {ESC "Oq", R, 0x314F}, {ESC "Oy", R, 0x3949},
+    {ESC "Ox", X, 0x3848}, {ESC "Oy", X, 0x3949},
     {ESC "On", X, 0x2E53}, {ESC "Om", X, 0x2D4A}, {ESC "Ok", X, 0x2B4E}, {ESC "Oj", X, 0x2A37},
     {ESC "Oo", X, 0x2F35}, {ESC "OM", X, 0x0D1C}, {ESC "Ol", X, 0x2C33}, {ESC "OM", R, 0x0D1C},
     {ESC "[E", X, Silent}, {ESC "OE", X, Silent}, {ESC "[G", L, Silent}, {ESC "Ok", R, 0x2B4E},
+    // rxvt sends SS3 p .. y only with Num Lock off: they are Ins, End, Down ..., its 5 silent.
+    {ESC "Ow", R, 0x0047}, {ESC "Ox", R, 0x0048}, {ESC "Oy", R, 0x0049}, {ESC "Ot", R, 0x004B},
+    {ESC "Ou", R, Silent}, {ESC "Ov", R, 0x004D}, {ESC "Oq", R, 0x004F}, {ESC "Or", R, 0x0050},
+    {ESC "Os", R, 0x0051}, {ESC "Op", R, 0x0052}, {ESC "On", R, 0x0053},
+    // The console's application keypad: digits with Num Lock on, and - * / + where xterm has
+    // F4, F3, F2 and ','.
+    {ESC "Oq", L, 0x314F}, {ESC "Ow", L, 0x3747}, {ESC "On", L, 0x2E53}, {ESC "OM", L, 0x0D1C},
+    {ESC "OS", L, 0x2D4A}, {ESC "OR", L, 0x2A37}, {ESC "OQ", L, 0x2F35}, {ESC "Ol", L, 0x2B4E},
+    {ESC "[[D", L, 0x003E},
+    // st's keypad arrows with Num Lock off; its other keypad keys as xterm's.
+    {ESC "Or", St, 0x0050}, {ESC "Ot", St, 0x004B}, {ESC "Ov", St, 0x004D}, {ESC "Ox", St, 0x0048},
+    {ESC "Oq", St, 0x314F}, {ESC "Ou", St, 0x354C},
+    // alacritty's keypad Enter is LF.
+    {"\n", A, 0x0D1C}, {"\r", A, 0x0D1C},
+    // qterminal's keypad 5 with Num Lock off: the E is the sequence's, not a key.
+    {ESC "[OE", X, Silent}, {ESC "[OA", X, 0x0048},
     // The Finnish letters, as UTF-8.
     {"\xc3\xa4", X, 0x8428}, {"\xc3\x84", X, 0x8E28}, {"\xc3\xb6", X, 0x9427}, {"\xc3\x96", X, 0x9927},
-    {"\xc3\xa5", X, 0x861A}, {"\xc3\x85", X, 0x8F1A},
+    {"\xc3\xa5", X, 0x861A}, {"\xc3\x85", X, 0x8F1A}, {"\xc2\xa7", X, 0x1529}, {"\xc2\xbd", X, 0xAB29},
 };
 // clang-format on
 
@@ -228,8 +246,10 @@ TEST(KeyDecoder, KindOfTerm) {
                                     {"xterm-kitty", X, true},
                                     {"screen.xterm-256color", X, false},
                                     {"tmux-256color", X, false},
-                                    {"st-256color", X, false},
-                                    {"alacritty", X, false},
+                                    {"st-256color", St, false},
+                                    {"st", St, false},
+                                    {"stterm", X, false},
+                                    {"alacritty", A, false},
                                     {"mlterm", X, true},
                                     {"vt220", X, false},
                                     {"", X, false},
@@ -260,9 +280,10 @@ const std::vector<Case> Cases = {
     // Esc: alone only once the delay has passed.
     {"lone esc waits", ESC, false, {}, true},
     {"lone esc after the delay", ESC, true, {0x1B01}, false},
-    {"two esc presses", ESC ESC, true, {0x1B01, 0x1B01}, false},
+    {"alt-esc is no key", ESC ESC, true, {}, false},
     {"esc esc waits for a sequence", ESC ESC, false, {}, true},
-    {"esc, then alt-1", ESC ESC "1", false, {0x1B01, 0x0078}, false},
+    {"alt-esc, then 1", ESC ESC "1", false, {0x3102}, false},
+    {"alt-esc, then esc", ESC ESC ESC, true, {0x1B01}, false},
     {"alt-O waits for a sequence", ESC "O", false, {}, true},
     {"alt with a cut letter waits", ESC "\xc3", false, {}, true},
     {"alt with a cut letter is dropped", ESC "\xc3", true, {}, false},
@@ -316,6 +337,40 @@ TEST(KeyDecoder, SettledInputNeverWaits) {
     for (const Case &c : Cases)
         for (std::size_t n = 1; n <= c.Bytes.size(); ++n)
             EXPECT_FALSE(DecodeAll(c.Bytes.substr(0, n), true).Waits) << c.Name << " cut at " << n;
+}
+
+// The byte that kbs names is Backspace; the other is Ctrl-H (BS) or Ctrl-Backspace (DEL).
+TEST(KeyDecoder, KbsNamesBackspace) {
+    struct BsCase {
+        const char *Kbs;
+        std::string Byte;
+        KeyCode Key;
+    };
+    for (const BsCase &c : std::vector<BsCase>{{"\x7f", "\x7f", 0x080E},
+                                               {"\x7f", "\b", 0x0823},
+                                               {"\b", "\b", 0x080E},
+                                               {"\b", "\x7f", 0x7F0E},
+                                               {"", "\b", 0x0823}}) {
+        terminal::Decoded d = terminal::DecodeKey(BytesOf(c.Byte), true, X, terminal::BackspaceOf(c.Kbs));
+        EXPECT_EQ(d.Result, Decode::Key) << Shown(c.Kbs) << " " << Shown(c.Byte);
+        EXPECT_EQ(d.Key, c.Key) << "kbs " << Shown(c.Kbs) << ", byte " << Shown(c.Byte) << std::hex
+                                << " gave " << d.Key;
+    }
+}
+
+// The console's keypad sequences come only once its application keypad is on.
+TEST(KeyDecoder, LinuxConsoleGetsItsApplicationKeypad) {
+    terminal::Capabilities linux, withOwn, xterm;
+    withOwn.smkx = ESC "[?1h" ESC "=";
+    withOwn.rmkx = ESC "[?1l" ESC ">";
+    terminal::AddConsoleKeypad(linux, "linux");
+    terminal::AddConsoleKeypad(withOwn, "linux-16color");
+    terminal::AddConsoleKeypad(xterm, "xterm");
+    EXPECT_EQ(linux.smkx, ESC "=");
+    EXPECT_EQ(linux.rmkx, ESC ">");
+    EXPECT_EQ(withOwn.smkx, ESC "[?1h" ESC "=");
+    EXPECT_EQ(withOwn.rmkx, ESC "[?1l" ESC ">");
+    EXPECT_EQ(xterm.smkx, "");
 }
 
 TEST(KeyDecoder, OverlongSequenceIsNotWaitedFor) {

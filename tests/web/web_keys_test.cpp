@@ -27,6 +27,8 @@ TEST(WebKeys, EventsGiveTheBiosWords) {
         {"Semicolon", U'ö', 0, 0x9427},
         {"BracketLeft", U'å', 0, 0x861A},
         {"Quote", U'Ä', Shift, 0x8E28},
+        {"Backquote", U'§', 0, 0x1529}, // the key left of 1
+        {"Backquote", U'½', Shift, 0xAB29},
         {"Numpad1", U'1', NumLock, 0x314F}, // the keypad by its place: Num Lock decides
         {"Numpad1", 0, 0, 0x004F},          // End
         {"Numpad1", 0, NumLock | Shift, 0x004F},
