@@ -268,19 +268,23 @@ TEST_P(EveryTerminal, NoticeWhenTooSmallThenTheScreenAgain) {
     Resize(r, 20, 60);
     EXPECT_FALSE(Fits(r));
     Draw(r, vt, s);
+    // Each line with the row and column it starts at: centred both ways, so (20 - 3) / 2 and
+    // (60 - length) / 2.
     std::string text;
     for (int row = 0; row < vt.Rows; ++row) {
         std::string line = vt.RowText(row);
         line.erase(line.find_last_not_of(' ') + 1);
-        line.erase(0, line.find_first_not_of(' '));
-        if (!line.empty()) text += line + "|";
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos)
+            text += std::to_string(row) + "," + std::to_string(first) + " " + line.substr(first) + "|";
         for (int col = 0; col < vt.Cols; ++col) {
             vtest::Seen seen = vt.At(row, col);
             ASSERT_TRUE(seen.Fg == -1 && seen.Bg == -1 && !seen.Reverse) << row << "," << col;
         }
     }
-    EXPECT_EQ(text, "This game needs a terminal of at least 80 x 25 characters.|This one is 60 x 20.|"
-                    "The game waits until it is larger.|");
+    EXPECT_EQ(text,
+              "8,1 This game needs a terminal of at least 80 x 25 characters.|9,20 This one is 60 x 20.|"
+              "10,13 The game waits until it is larger.|");
     if (!tc.Caps.civis.empty()) {
         EXPECT_FALSE(vt.CursorVisible);
     }
@@ -292,6 +296,51 @@ TEST_P(EveryTerminal, NoticeWhenTooSmallThenTheScreenAgain) {
     Resize(r, 25, 80);
     Draw(r, vt, s);
     EXPECT_EQ(Check(vt, r, s), "");
+}
+
+// Terminals that wrap at once after the last column (am without xenl): a glyph in the bottom
+// right cell would scroll the whole screen up a row there. libvterm always waits for the next
+// glyph, so what is checked is that the cell is never written, whichever way the frame changes.
+TEST(AutoMarginsWithoutXenl, TheBottomRightCellIsNeverWritten) {
+    int loaded = 0;
+    for (const char *term : {"ansi", "pcansi", "cons25", "sun"}) {
+        SCOPED_TRACE(term);
+        Capabilities caps;
+        if (!LoadCapabilitiesOf(term, caps)) continue;
+        ++loaded;
+        ASSERT_TRUE(caps.am && !caps.xenl);
+        if (caps.clear == "\f") caps.clear = "\x1b[H\x1b[2J"; // sun's form feed is a line feed to libvterm
+        Maker make;
+        vtest::Terminal vt(25, 80);
+        Renderer r = MakeRenderer(caps, {MakeGlyphTable(false, nullptr)}, 25, 80);
+        vt.Feed(EnterSequence(r));
+        Screen s = make.Whole();
+        constexpr std::size_t Corner = ScreenCells - 1;
+        s[Corner] = MakeCell('X', 0x1E);
+        // Every row but the corner's as the frame has it, and the corner never written.
+        auto kept = [&](const char *what) -> ::testing::AssertionResult {
+            Draw(r, vt, s);
+            if (vt.At(24, 79).Glyph != " ")
+                return ::testing::AssertionFailure() << what << ": the bottom right cell was written";
+            std::string wrong = Mismatch(vt, r, s, 0, 23);
+            if (wrong.empty()) {
+                for (std::size_t i = 24 * MaxScreenCols; i < Corner; ++i)
+                    if (!Alike(vt.At(24, static_cast<int>(i % MaxScreenCols)), Expected(r, s[i])))
+                        wrong = "row 24 column " + std::to_string(i % MaxScreenCols);
+            }
+            if (!wrong.empty()) return ::testing::AssertionFailure() << what << ": " << wrong;
+            return ::testing::AssertionSuccess();
+        };
+        ASSERT_TRUE(kept("first frame"));
+        s[Corner] = MakeCell('Y', 0x4F);
+        ASSERT_TRUE(kept("the corner alone"));
+        for (std::size_t i = 24 * MaxScreenCols; i < ScreenCells; ++i) s[i] = MakeCell('z', 0x02);
+        ASSERT_TRUE(kept("the last row"));
+        make.Shift(s, 19, 24, 1);
+        s[Corner] = MakeCell('W', 0x70);
+        ASSERT_TRUE(kept("the message window scrolled"));
+    }
+    if (loaded == 0) GTEST_SKIP() << "none of these terminfo entries is installed";
 }
 
 TEST_P(EveryTerminal, BackToTheShellWithTheFinalRows) {

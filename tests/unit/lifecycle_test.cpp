@@ -11,6 +11,7 @@
 #include "game/commands.h"
 #include "game/lifecycle.h"
 #include "game/rules.h"
+#include "platform/common/score_file.h"
 #include "tests/support.h"
 #include "timer/tick_timer.h"
 #include "ui/pictures.h"
@@ -264,6 +265,80 @@ TEST_F(LifecycleTest, LargeFameTimesMoneyDoesNotOverflow) {
     ExpectScoreRow(4, 28, "Taidot...........: 10 / 10");
     ExpectScoreRow(5, 27, "Yleinen arvosana : 54321000.0");
 }
+
+// The number a score row shows after its colon, as the player reads it.
+std::string ShownNumber(int row) {
+    const std::string text = RowTrimmed(row);
+    const std::size_t from = text.find(": ");
+    if (from == std::string::npos) return "";
+    const std::size_t to = text.find_first_not_of(" 0123456789.", from + 2);
+    std::string number = text.substr(from + 2, to == std::string::npos ? std::string::npos : to - from - 2);
+    number.erase(0, number.find_first_not_of(' '));
+    return number.substr(0, number.find_last_not_of(' ') + 1);
+}
+
+// Whether any screen seen at a key read held `text`: a story scrolls on before its last key.
+bool EverShown(const std::string &text) {
+    for (const Snapshot &shot : Snapshots)
+        for (int row = 0; row < 25; ++row)
+            if (RowOf(shot.Screen, row).find(text) != std::string::npos) return true;
+    return false;
+}
+
+struct KeptCase {
+    const char *Name;
+    std::int32_t Money, Fame, Skill, PoliceDistance;
+    std::uint64_t EscAt; // 0: the game ends without a second Esc
+    std::string Story;   // a line only this ending tells
+    GameEnd End;
+};
+
+// Money and fame differ everywhere, so a swap of the two shows.
+const std::vector<KeptCase> KeptCases{
+    {"quit", 1234, 56, 3, 3000, 1, LamerLast, GameEnd::Quit},
+    {"master", 777, 88, 10, 3000, 1, MasterPrompt, GameEnd::Master},
+    {"caught", 321, 65, 4, 1, 201, "Poliisit tulivat ja saivat sinut kiinni. Sait 10 vuoden",
+     GameEnd::Caught},
+    {"surrendered", 0, 0, 6, 3000, 0, Cp("päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp),
+     GameEnd::Surrendered},
+};
+
+class LifecycleKept : public LifecycleTest, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(LifecycleKept, RecordInTheHallOfFameAgreesWithTheFinalScreen) {
+    static const KeptCase *current;
+    current = &GetParam();
+    AtTitle = [] {
+        Game.Money = current->Money;
+        Game.Fame = current->Fame;
+        Game.Skill = current->Skill;
+        Game.PoliceDistance = current->PoliceDistance;
+    };
+    scripted::PressKey(KeyEsc);
+    if (current->EscAt != 0) scripted::PressKeyAt(KeyEsc, current->EscAt);
+    EndingKeys();
+    const GameResult result = RunGame();
+
+    // The record as the score file keeps it: formatted, then read back.
+    scores::Record kept;
+    ASSERT_EQ(
+        scores::ParseRecord(scores::FormatRecord(scores::RecordOf(result, 1700000000, "pelaaja")), kept),
+        scores::LineStatus::Record);
+
+    EXPECT_TRUE(EverShown(current->Story)) << "the story told was another";
+    EXPECT_EQ(kept.End, current->End);
+    EXPECT_EQ(ShownNumber(2), std::to_string(kept.Money));
+    EXPECT_EQ(ShownNumber(3), std::to_string(kept.Fame));
+    EXPECT_EQ(ShownNumber(4), std::to_string(kept.Skill));
+    const std::string grade = ShownNumber(5);
+    ASSERT_FALSE(grade.empty());
+    EXPECT_NEAR(kept.Grade, std::stod(grade), 0.05) << "shown " << grade;
+    // The values chosen reach the screen: the comparison is not between two blanks.
+    EXPECT_EQ(ShownNumber(2), std::to_string(current->Money));
+    EXPECT_EQ(ShownNumber(3), std::to_string(current->Fame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleKept, testing::ValuesIn(KeptCases), CaseName);
 
 TEST(FinalGradeTest, FormedFromTheFinalValues) {
     struct Case {
