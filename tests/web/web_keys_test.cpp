@@ -32,6 +32,20 @@ TEST(WebKeys, EventsGiveTheBiosWords) {
         {"Numpad1", U'1', NumLock, 0x314F}, // the keypad by its place: Num Lock decides
         {"Numpad1", 0, 0, 0x004F},          // End
         {"Numpad1", 0, NumLock | Shift, 0x004F},
+        // Num Lock turns the keypad's keys into digits, never the grey keys beside them.
+        {"Insert", 0, NumLock, 0x0052},
+        {"Delete", 0, NumLock, 0x0053},
+        {"Home", 0, NumLock, 0x0047},
+        {"End", 0, NumLock, 0x004F},
+        {"PageUp", 0, NumLock, 0x0049},
+        {"PageDown", 0, NumLock, 0x0051},
+        {"ArrowUp", 0, NumLock, 0x0048},
+        {"ArrowDown", 0, NumLock, 0x0050},
+        {"ArrowLeft", 0, NumLock, 0x004B},
+        {"ArrowRight", 0, NumLock, 0x004D},
+        // The keypad's decimal key is the PC's '.' whatever the layout's decimal sign.
+        {"NumpadDecimal", U',', NumLock, 0x2E53},
+        {"NumpadDecimal", U'.', NumLock, 0x2E53},
         {"Escape", 0, 0, 0x1B01},
         {"Enter", 0, 0, 0x0D1C},
         {"Tab", 0, Shift, 0x000F},
