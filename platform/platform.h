@@ -2,8 +2,10 @@
 // BIOS gave the game: text video memory, the keyboard buffer, the timer, standard output. The
 // platform never calls up into the game: it reports time, posts keys into the game's queue,
 // shows the cells it is given and blocks in Wait. The game owns the tick count, the key queue
-// and the random draws. Implementations: the terminal, the SDL window, the web page, and the
-// scripted one for tests (a virtual clock, keys at given ticks, a fixed seed).
+// and the random draws. Two implementations: the shell (platform/common/frontend.cpp), which
+// every front end on real time shares and which stands on the front end's device calls
+// (platform/common/device.h: the terminal, the SDL window, the web page), and the scripted one
+// for tests (a virtual clock, keys at given ticks, a fixed seed).
 #pragma once
 
 #include <cstdint>
