@@ -24,7 +24,6 @@ struct ShellState {
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
     bool Taken = false;
-    bool Released = false;
 };
 
 ShellState Shell;
@@ -95,8 +94,7 @@ void SetTextMode() {
 void Present(const Cell *cells) { device::Show(cells); }
 
 void ReleaseScreen(int row) {
-    if (!Shell.Taken || Shell.Released) return;
-    Shell.Released = true;
+    if (!Shell.Taken) return; // once: the game releases it at its end, nothing before
     device::GiveScreenBack(row);
     Shell.Taken = false;
     for (const std::string &line : Shell.HeldLines) device::WriteLine(line);
