@@ -110,3 +110,8 @@ GameResult RunGame() {
     platform::ReleaseScreen(CursorRow);
     return {Game.Money, Game.Fame, Game.Skill, FinalGrade(Game.Fame, Game.Money, Game.Skill), EndOf(Game)};
 }
+
+GameResult RunGameAfresh() {
+    ZeroProgramState();
+    return RunGame();
+}

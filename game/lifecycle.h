@@ -11,6 +11,10 @@ struct GameState;
 // ended. The program's exit code is then 0, whatever the result.
 GameResult RunGame();
 
+// RunGame on a program state zeroed first, as DOS loaded a program afresh: for a process that
+// plays more than one game (replays checked one after another).
+GameResult RunGameAfresh();
+
 enum class Ending : std::uint8_t { Caught, Master, Lamer };
 
 // The ending the game's final values call for: after RunGame, the one that was told.

@@ -1,4 +1,4 @@
-// What a front end writes: the calls of its own device and nothing else, as a doomgeneric port
+// What a front end writes: the calls of its own device (seven) and nothing else, as a doomgeneric port
 // does. The shell (frontend.h) implements the seam on them for every front end on real time: the
 // clock, the seed, the keys waiting for the game, keys given for ticks, the lines held while the
 // screen is taken and the wait's loop. Each call here is called by the shell alone.
@@ -29,6 +29,10 @@ void WriteLine(std::string_view line);
 // Called by PollKeys and Wait: takes in what has come (keys, signals, window events) without
 // waiting for more, and posts the keys with frontend::PostKey while frontend::KeyRoom says so.
 void ReadInput();
+
+// Called by the shell while a replay plays: one line of code page 437 text outside the 80 x 25
+// screen (the window's title, a line below the screen) saying so; "" takes it away.
+void Caption(std::string_view line);
 
 // Called by Wait, the only place a front end blocks: returns once something has come for
 // ReadInput (with `watchKeys`, the keyboard too) or the monotonic clock reaches `untilNs`

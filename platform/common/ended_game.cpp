@@ -8,8 +8,9 @@
 
 namespace scores {
 
-void KeepEndedGame(const GameResult &result, const char *programName) {
+void KeepEndedGame(const GameResult &result, const char *programName, const std::string &replayName) {
     Record record = RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), LoginName());
+    record.Replay = replayName;
     KeptGame kept = KeepGame(record, programName, [programName](const std::string &line) {
         std::fprintf(stderr, "%s: %s\n", programName, line.c_str());
     });

@@ -3,19 +3,45 @@
 #include "platform/common/frontend.h"
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/common/device.h"
+#include "platform/common/replay.h"
 #include "platform/common/timed_keys.h"
+#include "platform/cp437.h"
 #include "platform/platform.h"
 
 namespace frontend {
 namespace {
 
 constexpr std::int64_t Giga = 1'000'000'000;
+
+// The playback speeds '+' and '-' step through.
+constexpr std::array<double, 9> Speeds = {0.25, 0.5, 1, 2, 4, 8, 16, 32, 64};
+constexpr std::size_t NormalSpeed = 2;
+
+struct ReplayState {
+    bool On = false;
+    TimedKeys Keys;
+    std::uint64_t LastTick = 0;
+    Pace Speed = Pace::Own;
+    bool ThenPlayer = false;
+    bool Headless = false;
+    bool CutOff = false;
+    bool RanOut = false;
+    bool PausedByPlayer = false;
+    bool StopAsked = false; // Esc: the next wait stops the playback
+    std::size_t SpeedStep = NormalSpeed;
+    // The playback's time: tick BaseTick fell at BaseElapsedNs of the game clock's time.
+    std::uint64_t BaseTick = 0;
+    std::int64_t BaseElapsedNs = 0;
+    std::array<Cell, ScreenCells> Shown{}; // the cells last given, while the device is not shown them
+    bool HaveShown = false;
+};
 
 struct ShellState {
     tickclock::Clock Clock;
@@ -24,24 +50,183 @@ struct ShellState {
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
     bool Taken = false;
+    std::uint64_t Seen = 0; // the ticks the game has been told
+    LineSink Record = nullptr;
+    ReplayState Replay;
 };
 
 ShellState Shell;
 
-// Timed keys that have fallen due join the keys that have come.
+// The game clock's running time, paused time left out.
+std::int64_t ClockElapsedNs(std::int64_t now) {
+    const tickclock::Clock &c = Shell.Clock;
+    return (c.Paused ? c.PausedAtNs : now) - c.StartNs;
+}
+
+double SpeedFactor() { return Speeds[Shell.Replay.SpeedStep]; }
+
+void RebasePlayback(std::int64_t now) {
+    Shell.Replay.BaseTick = Shell.Seen;
+    Shell.Replay.BaseElapsedNs = ClockElapsedNs(now);
+}
+
+// When tick n of the playback falls on the monotonic clock; -1 while the clock stands still.
+std::int64_t PlaybackDeadlineNs(std::uint64_t n) {
+    const ReplayState &r = Shell.Replay;
+    if (Shell.Clock.Paused || r.PausedByPlayer) return -1;
+    const std::uint64_t ahead = n > r.BaseTick ? n - r.BaseTick : 0;
+    return Shell.Clock.StartNs + r.BaseElapsedNs +
+           static_cast<std::int64_t>(static_cast<double>(tickclock::TickOffsetNs(ahead)) / SpeedFactor());
+}
+
+// Code page 437 from UTF-8, for the shell's own lines.
+std::string Cp437(std::string_view utf8) {
+    std::string out;
+    while (!utf8.empty()) {
+        const utf8::Decoded d = utf8::DecodeFirst(utf8);
+        const int byte = d.Length == 0 || d.Code == utf8::Invalid ? -1 : cp437::ByteFor(d.Code);
+        out += static_cast<char>(byte < 0 ? '?' : byte);
+        utf8.remove_prefix(d.Length == 0 ? 1 : d.Length);
+    }
+    return out;
+}
+
+void ShowCaption() {
+    const ReplayState &r = Shell.Replay;
+    if (r.Headless || !Shell.Taken) return;
+    if (!r.On || r.ThenPlayer) {
+        device::Caption("");
+        return;
+    }
+    std::string speed = std::to_string(Speeds[r.SpeedStep]);
+    speed.erase(speed.find_last_not_of('0') + 1);
+    if (speed.back() == '.') speed.pop_back();
+    std::string line;
+    if (r.RanOut)
+        line = r.CutOff ? "UUSINTA PÄÄTTYI: peli katkesi tähän · Esc lopettaa"
+                        : "UUSINTA PÄÄTTYI · Esc lopettaa";
+    else if (r.PausedByPlayer)
+        line = "UUSINTA TAUOLLA · välilyönti jatkaa · Esc lopettaa";
+    else
+        line = "UUSINTA " + speed + "x · välilyönti tauko · + ja - nopeus · Esc lopettaa";
+    device::Caption(Cp437(line));
+}
+
+[[noreturn]] void StopPlayback(bool byPlayer) { throw Stopped{Shell.Seen, byPlayer}; }
+
+// The player's keys while a replay plays: they steer the playback and never reach the game.
+void SteerPlayback(KeyCode key) {
+    ReplayState &r = Shell.Replay;
+    const auto ch = static_cast<char>(key >> 8);
+    const std::int64_t now = NowNs();
+    if (ch == 0x1B) r.StopAsked = true;
+    if (r.RanOut || r.StopAsked) return;
+    if (ch == ' ') {
+        r.PausedByPlayer = !r.PausedByPlayer;
+        RebasePlayback(now);
+    } else if (ch == '+' || ch == '=') {
+        RebasePlayback(now);
+        r.SpeedStep = std::min(r.SpeedStep + 1, Speeds.size() - 1);
+    } else if (ch == '-') {
+        RebasePlayback(now);
+        r.SpeedStep = r.SpeedStep == 0 ? 0 : r.SpeedStep - 1;
+    } else {
+        return;
+    }
+    ShowCaption();
+}
+
+// Timed keys that have fallen due join the keys that have come: the replay's at the game's
+// ticks, the others on the clock.
 void ReleaseDueKeys() {
-    if (Shell.Timed.Empty()) return;
-    const std::uint64_t now = Shell.Clock.Ticks(NowNs());
+    TimedKeys &keys = Shell.Replay.On ? Shell.Replay.Keys : Shell.Timed;
+    if (keys.Empty()) return;
+    const std::uint64_t now = Shell.Replay.On ? Shell.Seen : Shell.Clock.Ticks(NowNs());
     while (KeyRoom())
-        if (auto key = Shell.Timed.TakeDue(now))
+        if (auto key = keys.TakeDue(now))
             Shell.Waiting.push_back(*key);
         else
             break;
 }
 
 void TakeInput() {
-    device::ReadInput();
+    if (!Shell.Replay.Headless) device::ReadInput();
     ReleaseDueKeys();
+}
+
+void Advance(std::uint64_t tick) {
+    Shell.Seen = std::max(Shell.Seen, tick);
+    ReleaseDueKeys();
+}
+
+// The replay's keys have run out: the player goes on from here, on a clock that stands where
+// the game is.
+void HandOver() {
+    ReplayState &r = Shell.Replay;
+    const std::int64_t now = NowNs();
+    Shell.Clock.StartNs = now - tickclock::TickOffsetNs(Shell.Seen);
+    if (Shell.Clock.Paused) Shell.Clock.PausedAtNs = now;
+    const bool show = r.HaveShown && Shell.Taken && !r.Headless;
+    const std::array<Cell, ScreenCells> cells = r.Shown;
+    Shell.Replay = ReplayState{};
+    if (Shell.Taken) device::Caption("");
+    if (show) device::Show(cells.data());
+}
+
+// One pass of Wait on the player's keys and the monotonic clock; true when the wait is over.
+bool LiveWait(std::uint64_t deadline, bool wakeOnKey) {
+    const std::int64_t now = NowNs();
+    const std::uint64_t ticks = Shell.Clock.Ticks(now);
+    // A deadline passed first: keys come at the next wait, as on the scripted clock.
+    if (deadline != platform::NoDeadline && ticks >= deadline) {
+        Shell.Seen = std::max(Shell.Seen, deadline);
+        return true;
+    }
+    if (wakeOnKey && KeysWaiting()) {
+        Shell.Seen = std::max(Shell.Seen, ticks);
+        return true;
+    }
+    // While the clock stands still no tick falls due: only input can end the wait.
+    std::int64_t until = deadline == platform::NoDeadline ? -1 : Shell.Clock.DeadlineNs(deadline);
+    if (wakeOnKey && !Shell.Timed.Empty()) {
+        const std::int64_t due = Shell.Clock.DeadlineNs(Shell.Timed.NextTick());
+        if (due >= 0) until = until < 0 ? due : std::min(until, due);
+    }
+    device::Block(until, wakeOnKey && KeyRoom());
+    return false;
+}
+
+// One pass of Wait on a replay's keys; true when the wait is over.
+bool ReplayWait(std::uint64_t deadline, bool wakeOnKey) {
+    ReplayState &r = Shell.Replay;
+    if (r.StopAsked) StopPlayback(true);
+    if (wakeOnKey && KeysWaiting()) return true;
+    std::uint64_t until = deadline;
+    if (wakeOnKey && !r.Keys.Empty()) until = std::min(until, r.Keys.NextTick());
+    if (r.Keys.Empty() && Shell.Waiting.empty() && (until == platform::NoDeadline || until > r.LastTick)) {
+        if (r.ThenPlayer) {
+            HandOver();
+            return false;
+        }
+        if (r.Speed == Pace::Fastest) StopPlayback(false);
+        if (!r.RanOut) {
+            r.RanOut = true;
+            ShowCaption();
+        }
+        device::Block(-1, true); // until Esc
+        return false;
+    }
+    if (r.Speed == Pace::Fastest) {
+        Advance(until);
+        return true;
+    }
+    const std::int64_t due = PlaybackDeadlineNs(until);
+    if (due >= 0 && NowNs() >= due) {
+        Advance(until);
+        return true;
+    }
+    device::Block(due, true);
+    return false;
 }
 
 } // namespace
@@ -64,6 +249,11 @@ std::int64_t NowNs() {
 tickclock::Clock &GameClock() { return Shell.Clock; }
 
 bool PostKey(KeyCode key) {
+    if (Shell.Replay.On && !Shell.Replay.ThenPlayer) {
+        SteerPlayback(key);
+        return true;
+    }
+    if (Shell.Replay.On) return true; // typed while a game is brought back: it was not seen
     if (!KeyRoom()) return false;
     Shell.Waiting.push_back(key);
     return true;
@@ -77,6 +267,34 @@ void PostKeyAt(KeyCode key, std::uint64_t tick) { Shell.Timed.Add(key, tick); }
 
 bool ScreenTaken() { return Shell.Taken; }
 
+std::uint64_t GameTicks() { return Shell.Seen; }
+
+void RecordTo(LineSink sink) { Shell.Record = sink; }
+
+void Play(Playback playback) {
+    ReplayState &r = Shell.Replay;
+    r = ReplayState{};
+    r.On = true;
+    for (const auto &[tick, key] : playback.Keys) r.Keys.Add(key, tick);
+    r.LastTick = playback.LastTick;
+    r.Speed = playback.Speed;
+    r.ThenPlayer = playback.ThenPlayer;
+    r.Headless = playback.Headless;
+    r.CutOff = playback.CutOff;
+    RebasePlayback(NowNs());
+    ShowCaption();
+}
+
+std::size_t ReplayKeysLeft() {
+    return Shell.Replay.Keys.Pending.size() + (Shell.Replay.On ? Shell.Waiting.size() : 0);
+}
+
+void ResetShell() {
+    const std::optional<std::uint64_t> seed = Shell.GivenSeed;
+    Shell = ShellState{};
+    Shell.GivenSeed = seed;
+}
+
 } // namespace frontend
 
 namespace platform {
@@ -88,48 +306,65 @@ Geometry ReadGeometry() { return {MaxScreenCols, MaxScreenRows, true}; }
 void SetTextMode() {
     if (Shell.Taken) return;
     Shell.Taken = true;
+    if (Shell.Replay.Headless) return;
     device::TakeScreen();
+    ShowCaption();
 }
 
-void Present(const Cell *cells) { device::Show(cells); }
+void Present(const Cell *cells) {
+    ReplayState &r = Shell.Replay;
+    // A game brought back at the fastest pace is shown once, where the player takes over.
+    if (r.On && r.Speed == Pace::Fastest) {
+        std::copy(cells, cells + ScreenCells, r.Shown.begin());
+        r.HaveShown = true;
+        return;
+    }
+    device::Show(cells);
+}
 
 void ReleaseScreen(int row) {
     if (!Shell.Taken) return; // once: the game releases it at its end, nothing before
-    device::GiveScreenBack(row);
     Shell.Taken = false;
+    if (Shell.Replay.Headless) {
+        Shell.HeldLines.clear();
+        return;
+    }
+    if (Shell.Replay.On) device::Caption("");
+    device::GiveScreenBack(row);
     for (const std::string &line : Shell.HeldLines) device::WriteLine(line);
     Shell.HeldLines.clear();
 }
 
 void WriteStdoutLine(std::string_view line) {
+    if (Shell.Replay.Headless) return;
     if (Shell.Taken)
         Shell.HeldLines.emplace_back(line);
     else
         device::WriteLine(line);
 }
 
-void StartClock() { Shell.Clock.Start(NowNs()); } // a pause going on goes on
+void StartClock() { // a pause going on goes on
+    const std::int64_t now = NowNs();
+    Shell.Clock.Start(now);
+    Shell.Seen = 0;
+    if (Shell.Replay.On) RebasePlayback(now);
+}
 
-std::uint64_t ElapsedTicks() { return Shell.Clock.Ticks(NowNs()); }
+std::uint64_t ElapsedTicks() { return Shell.Seen; }
 
 void PollKeys(KeyQueue &queue) {
     TakeInput();
-    while (!Shell.Waiting.empty() && queue.Post(Shell.Waiting.front())) Shell.Waiting.pop_front();
+    const bool record = Shell.Record != nullptr && !Shell.Replay.On;
+    while (!Shell.Waiting.empty() && queue.Post(Shell.Waiting.front())) {
+        if (record) Shell.Record(replay::KeyLine({Shell.Seen, Shell.Waiting.front()}));
+        Shell.Waiting.pop_front();
+    }
 }
 
 void Wait(std::uint64_t deadline, bool wakeOnKey) {
     for (;;) {
         TakeInput();
-        if (wakeOnKey && KeysWaiting()) return;
-        const std::int64_t now = NowNs();
-        if (deadline != NoDeadline && Shell.Clock.Ticks(now) >= deadline) return;
-        // While the clock stands still no tick falls due: only input can end the wait.
-        std::int64_t until = deadline == NoDeadline ? -1 : Shell.Clock.DeadlineNs(deadline);
-        if (wakeOnKey && !Shell.Timed.Empty()) {
-            const std::int64_t due = Shell.Clock.DeadlineNs(Shell.Timed.NextTick());
-            if (due >= 0) until = until < 0 ? due : std::min(until, due);
-        }
-        device::Block(until, wakeOnKey && KeyRoom());
+        if (Shell.Replay.On ? ReplayWait(deadline, wakeOnKey) : LiveWait(deadline, wakeOnKey)) return;
     }
 }
 

@@ -11,8 +11,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/common/tick_clock.h"
+#include "platform/game_result.h"
 #include "platform/pc_types.h"
 
 namespace frontend {
@@ -38,7 +41,11 @@ struct Build {
     std::span<const Flag> Flags;      // its own options
     std::span<const KeyHelp> AnyTime; // the keys it takes at any time
     std::string_view SeeAlso;         // the help's last line
+    GameResult (*Game)() = nullptr;   // the game: RunGame
 };
+
+// "1.00"
+std::string_view Version();
 
 // "usage: zoltari [--help | --version | --scores] [--seed=N] ...", the manual page's synopsis.
 std::string Usage(const Build &build);
@@ -51,6 +58,11 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv);
 
 // "program: problem" on standard error; the exit status 2.
 int Refuse(const Build &build, std::string_view problem);
+
+// Runs the game as the command line asked (session.cpp): a new game, recorded unless
+// --no-record, a replay played back, or the last game cut off continued; an ended game goes to
+// the hall of fame with its replay. The exit status.
+int RunSession(const Build &build);
 
 // ---- The seed ----
 
@@ -87,5 +99,49 @@ void PostKeyAt(KeyCode key, std::uint64_t tick);
 
 // Between SetTextMode and ReleaseScreen.
 bool ScreenTaken();
+
+// ---- Replays (replay.h has the text) ----
+
+// The tick count the game has been told: time moves for the game only in Wait, as it does on
+// the scripted clock, so that a key is taken at the tick it is recorded with.
+std::uint64_t GameTicks();
+
+// Called with each line of the game's replay as the game goes: every key, once it is in the
+// game's queue. Null: nothing is recorded.
+using LineSink = void (*)(std::string_view line);
+void RecordTo(LineSink sink);
+
+enum class Pace {
+    Own,     // the replay's own pace on the monotonic clock; the player's keys steer the playback
+    Fastest, // no waiting at all
+};
+
+// The game takes these keys (in tick order) at their ticks instead of the player's, up to the
+// tick `lastTick`. Once they have run out, with `thenPlayer` the player goes on from there (a
+// game continued: the time it was gone does not count); else the replay ends: at the fastest
+// pace Wait throws Stopped, at its own pace it waits for Esc. `headless`: no device at all, the
+// game's output dropped.
+struct Playback {
+    std::vector<std::pair<std::uint64_t, KeyCode>> Keys;
+    std::uint64_t LastTick = 0;
+    Pace Speed = Pace::Own;
+    bool ThenPlayer = false;
+    bool Headless = false;
+    bool CutOff = false; // the replay has no end: its game was cut off
+};
+void Play(Playback playback);
+
+// Thrown out of the game by Wait when a playback is stopped with Esc, or has run out at the
+// fastest pace, at tick `Tick`.
+struct Stopped {
+    std::uint64_t Tick;
+    bool ByPlayer;
+};
+
+// The replay's keys not yet given to the game.
+std::size_t ReplayKeysLeft();
+
+// Puts everything back as at the start, for another game in the same process.
+void ResetShell();
 
 } // namespace frontend

@@ -9,11 +9,12 @@
 #include "platform/common/frontend.h"
 #include "platform/common/score_file.h"
 #include "platform/common/seed.h"
+#include "platform/common/session.h"
 
 namespace frontend {
 namespace {
 
-constexpr std::string_view Version = "1.00";
+constexpr std::string_view VersionText = "1.00";
 
 struct Shared {
     std::string_view Name;
@@ -23,8 +24,14 @@ struct Shared {
 constexpr Shared SharedOptions[] = {
     {"--help", "show this help and exit"},
     {"--version", "show the version and exit"},
-    {"--scores", "list the ten best games kept and exit"},
+    {"--scores", "list the ten best games kept and exit (with --verify: check every kept game's replay)"},
     {"--seed=N", "draw the game's chance from the number N, to replay a game"},
+    {"--no-record", "keep no replay of this game"},
+    {"--replay=FILE",
+     "play the replay FILE at its own pace (Space pauses, + and - change the speed, Esc stops)"},
+    {"--replay=N", "play the game at place N of --scores"},
+    {"--resume", "continue the last game that was cut off (a hang-up, a crash, a closed window)"},
+    {"--verify=FILE", "replay FILE with no screen, as fast as it goes, and check its score"},
 };
 
 constexpr KeyHelp MenuKeys[] = {
@@ -85,8 +92,13 @@ int Flushed(const Build &build) {
 
 } // namespace
 
+std::string_view Version() { return VersionText; }
+
 std::string Usage(const Build &build) {
-    std::string out = "usage: " + std::string(build.Program) + " [--help | --version | --scores] [--seed=N]";
+    std::string out =
+        "usage: " + std::string(build.Program) +
+        " [--help | --version | --scores [--verify] | --verify=FILE | --replay=FILE|N | --resume]"
+        " [--seed=N] [--no-record]";
     for (const Flag &flag : build.Flags) out += " [" + std::string(flag.Name) + "]";
     return out + "\n";
 }
@@ -113,27 +125,60 @@ std::string Help(const Build &build) {
 }
 
 std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
+    Request &asked = Asked();
+    asked = Request{};
+    bool seedGiven = false;
+    // "--name=VALUE" or "--name VALUE": the value, else nothing.
+    auto valueOf = [&](int &i, std::string_view name) -> std::optional<std::string_view> {
+        const std::string_view arg = argv[i];
+        if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=')
+            return arg.substr(name.size() + 1);
+        if (arg == name && i + 1 < argc) return std::string_view(argv[++i]);
+        return std::nullopt;
+    };
+    if (argc == 3 && ((std::string_view(argv[1]) == "--scores" && std::string_view(argv[2]) == "--verify") ||
+                      (std::string_view(argv[1]) == "--verify" && std::string_view(argv[2]) == "--scores")))
+        return VerifyKept(build);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "--version" || arg == "--scores") {
             if (argc > 2) return BadArgument(build, std::string(arg) + " goes alone");
-            if (arg == "--scores") return scores::PrintScores(std::string(build.Program).c_str());
+            if (arg == "--scores") {
+                const int status = scores::PrintScores(std::string(build.Program).c_str());
+                if (status == 0) TellCutOff(build);
+                return status == 0 ? Flushed(build) : status;
+            }
             errno = 0;
             if (arg == "--help") std::fputs(Help(build).c_str(), stdout);
             if (arg == "--version")
                 std::printf("%.*s %.*s\n", static_cast<int>(build.Program.size()), build.Program.data(),
-                            static_cast<int>(Version.size()), Version.data());
+                            static_cast<int>(VersionText.size()), VersionText.data());
             return Flushed(build);
         }
-        if (arg == "--seed" && i + 1 < argc) {
-            ++i;
-            if (!ParseSeedArgument(argv[i]))
-                return BadArgument(build, "not a seed: '" + scores::Printable(argv[i]) + "'");
+        if (auto seed = valueOf(i, "--seed")) {
+            if (!ParseSeedArgument(*seed))
+                return BadArgument(build, "not a seed: '" +
+                                              scores::Printable(arg.starts_with("--seed=") ? arg : *seed) +
+                                              "'");
+            seedGiven = true;
             continue;
         }
-        if (arg.starts_with("--seed=")) {
-            if (!ParseSeedArgument(arg.substr(7)))
-                return BadArgument(build, "not a seed: '" + scores::Printable(arg) + "'");
+        if (auto file = valueOf(i, "--verify")) {
+            if (argc > 3 || (argc == 3 && arg.find('=') != std::string_view::npos))
+                return BadArgument(build, "--verify goes alone");
+            return VerifyFile(build, std::string(*file));
+        }
+        if (auto what = valueOf(i, "--replay")) {
+            std::uint64_t place = 0;
+            if (what->empty()) return BadArgument(build, "--replay needs a file or a place");
+            if (ParseSeed(*what, place) && place < 1000)
+                asked.ReplayPlace = static_cast<std::size_t>(place);
+            else
+                asked.ReplayFile = std::string(*what);
+            continue;
+        }
+        if (arg == "--resume" || arg == "--no-record") {
+            (arg == "--resume" ? asked.Resume : asked.NoRecord) = true;
             continue;
         }
         bool known = false;
@@ -145,6 +190,11 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
         // An argument is shown with its control characters escaped, as a path is.
         if (!known) return BadArgument(build, "unknown argument '" + scores::Printable(arg) + "'");
     }
+    const bool replaying = asked.ReplayFile || asked.ReplayPlace;
+    if (replaying && asked.Resume) return BadArgument(build, "--replay and --resume go apart");
+    if ((replaying || asked.Resume) && seedGiven)
+        return BadArgument(build, std::string(replaying ? "--replay" : "--resume") +
+                                      " takes the seed from the replay");
     return std::nullopt;
 }
 

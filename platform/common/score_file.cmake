@@ -1,12 +1,13 @@
 # The hall of fame's file, shared by the terminal and the window builds; the grade is shown with
 # the game's own number formatting, and nothing else of the game.
-add_library(zoltari_scores STATIC platform/common/score_file.cpp)
+add_library(zoltari_scores STATIC platform/common/score_file.cpp platform/common/replay.cpp)
 target_include_directories(zoltari_scores PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zoltari_scores PUBLIC zoltari_format)
 
 # What the mains of the builds with a command line share: the options and their help, and the
 # ended game kept in the hall of fame.
-add_library(zoltari_shell_main STATIC platform/common/options.cpp platform/common/ended_game.cpp)
+add_library(zoltari_shell_main STATIC platform/common/options.cpp platform/common/ended_game.cpp
+  platform/common/replay_file.cpp platform/common/session.cpp)
 target_link_libraries(zoltari_shell_main PUBLIC zoltari_scores)
 
 if(ZOLTARI_TESTS)

@@ -31,7 +31,7 @@ namespace {
 constexpr std::array<std::string_view, 4> EndingWords = {"lamer", "caught", "surrendered", "master"};
 static_assert(EndingWords.size() == static_cast<std::size_t>(Ending::Master) + 1);
 
-constexpr std::size_t FieldCount = 8;
+constexpr std::size_t FieldCount = 9; // format 1 had the first 8
 
 // ---- Calendar (proleptic Gregorian, UTC), so the text form needs no time zone ----
 
@@ -217,7 +217,7 @@ std::string_view EndingWord(Ending ending) {
 }
 
 Record RecordOf(const GameResult &result, std::int64_t when, std::string player) {
-    return {when, std::move(player), result.Grade, result.Money, result.Fame, result.Skill, result.End};
+    return {when, std::move(player), result.Grade, result.Money, result.Fame, result.Skill, result.End, {}};
 }
 
 std::string SanitizeName(std::string_view name) {
@@ -226,11 +226,31 @@ std::string SanitizeName(std::string_view name) {
     return out.empty() ? std::string("unknown") : out;
 }
 
+std::optional<Ending> EndingOfWord(std::string_view word) {
+    const auto found = std::find(EndingWords.begin(), EndingWords.end(), word);
+    if (found == EndingWords.end()) return std::nullopt;
+    return static_cast<Ending>(found - EndingWords.begin());
+}
+
+std::string GradeText(double grade) { return ShortestDouble(grade); }
+bool ParseGradeText(std::string_view text, double &grade) {
+    return ParseGrade(text, grade) && std::isfinite(grade);
+}
+
+bool CleanReplayName(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name[0] == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+               c == '-' || c == '_';
+    });
+}
+
 std::string FormatRecord(const Record &r) {
     std::string line = std::to_string(FormatVersion);
     for (const std::string &field :
          {FormatUtc(r.Time), SanitizeName(r.Player), ShortestDouble(r.Grade), std::to_string(r.Money),
-          std::to_string(r.Fame), std::to_string(r.Skill), std::string(EndingWord(r.End))}) {
+          std::to_string(r.Fame), std::to_string(r.Skill), std::string(EndingWord(r.End)),
+          CleanReplayName(r.Replay) ? r.Replay : std::string("-")}) {
         line += '\t';
         line += field;
     }
@@ -247,16 +267,20 @@ LineStatus ParseRecord(std::string_view line, Record &out) {
     if (version > FormatVersion) return LineStatus::Newer;
 
     const std::vector<std::string_view> f = SplitTabs(line);
-    if (f.size() != FieldCount) return LineStatus::Damaged;
+    if (f.size() != (version == 1 ? FieldCount - 1 : FieldCount)) return LineStatus::Damaged;
     Record r;
     if (!ParseUtc(f[1], r.Time) || !CleanName(f[2])) return LineStatus::Damaged;
     r.Player = std::string(f[2]);
     if (!ParseGrade(f[3], r.Grade) || !std::isfinite(r.Grade)) return LineStatus::Damaged;
     if (!ParseWhole(f[4], r.Money) || !ParseWhole(f[5], r.Fame) || !ParseWhole(f[6], r.Skill))
         return LineStatus::Damaged;
-    const auto word = std::find(EndingWords.begin(), EndingWords.end(), f[7]);
-    if (word == EndingWords.end()) return LineStatus::Damaged;
-    r.End = static_cast<Ending>(word - EndingWords.begin());
+    const std::optional<Ending> end = EndingOfWord(f[7]);
+    if (!end) return LineStatus::Damaged;
+    r.End = *end;
+    if (version >= 2 && f[8] != "-") {
+        if (!CleanReplayName(f[8])) return LineStatus::Damaged;
+        r.Replay = std::string(f[8]);
+    }
     out = std::move(r);
     return LineStatus::Record;
 }
@@ -274,6 +298,7 @@ std::optional<std::size_t> Tally::Place() const {
 }
 
 void TallyRecord(Tally &tally, const Record &record) {
+    if (tally.Each) tally.Each(record);
     ++tally.Count;
     if (tally.Game) {
         // As a stable sort would place it: after the better ones and the equal ones before it.
@@ -375,14 +400,6 @@ std::string PlaceLine(std::size_t place, std::size_t count, std::string_view pro
 namespace {
 
 // "YYYY-MM-DD HH:MM" in local time.
-std::string LocalDate(std::int64_t t) {
-    const auto tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    char buf[32];
-    if (localtime_r(&tt, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm) == 0)
-        return FormatUtc(t);
-    return buf;
-}
 
 // Columns separated by two blanks; the numbers right-aligned, the last column unpadded.
 std::string AlignRows(const std::vector<std::vector<std::string>> &rows, const std::vector<bool> &right) {
@@ -403,6 +420,15 @@ std::string AlignRows(const std::vector<std::vector<std::string>> &rows, const s
 }
 
 } // namespace
+
+std::string LocalDate(std::int64_t t) {
+    const auto tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    char buf[32];
+    if (localtime_r(&tt, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm) == 0)
+        return FormatUtc(t);
+    return buf;
+}
 
 std::string FormatTable(const Tally &tally, std::string_view where) {
     std::vector<std::vector<std::string>> rows = {
@@ -518,18 +544,45 @@ class Fd {
     int Value;
 };
 
-// Opens $DATA_HOME/zoltari/scores level by level: the data home as given, then zoltari/ and the
-// file under it without following a link, so that another user who can write the data home cannot
-// swap zoltari/ for a link to a place of theirs. `create` makes what is missing (0700, 0600).
-// Returns the fd or -1 with `error`, left empty for a missing file when not creating.
-int OpenScoreFile(bool create, std::string &path, std::string &error) {
+} // namespace
+
+int OpenFolderIn(int parent, const char *name, const std::string &dirPath, bool create, std::string &error) {
+    constexpr int DirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int dirFd = openat(parent, name, DirFlags);
+    if (dirFd < 0 && errno == ENOENT && create && (mkdirat(parent, name, 0700) == 0 || errno == EEXIST))
+        dirFd = openat(parent, name, DirFlags);
+    if (dirFd < 0) {
+        // O_DIRECTORY answers ENOTDIR before O_NOFOLLOW answers ELOOP.
+        struct stat st {};
+        const int err =
+            errno == ENOTDIR && fstatat(parent, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)
+                ? ELOOP
+                : errno;
+        if (create || err != ENOENT)
+            error = err == ELOOP ? OpenError(dirPath, err) : Failure(dirPath, ErrnoText(err));
+        return -1;
+    }
+    return dirFd;
+}
+
+int OpenRegularIn(int dir, const char *name, const std::string &path, int flags, bool missingOk,
+                  std::string &error) {
+    return OpenRegular(dir, name, path, flags, missingOk, error);
+}
+
+namespace {
+
+// Opens $DATA_HOME/zoltari level by level: the data home as given, then zoltari/ without
+// following a link, so that another user who can write the data home cannot swap zoltari/ for a
+// link to a place of theirs. `create` makes what is missing (0700). Returns the fd or -1 with
+// `error`, left empty for a missing folder when not creating.
+int OpenGameFolder(bool create, std::string &dirPath, std::string &error) {
     const std::optional<std::string> home = DataHome();
     if (!home) {
         error = "no home directory found";
         return -1;
     }
-    const std::string dirPath = (*home == "/" ? "" : *home) + "/" + GameDir;
-    path = dirPath + "/" + FileName;
+    dirPath = (*home == "/" ? "" : *home) + "/" + GameDir;
     if (create && !(error = MakeDirs(*home)).empty()) return -1;
 
     const Fd base(open(home->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -537,22 +590,17 @@ int OpenScoreFile(bool create, std::string &path, std::string &error) {
         if (create || errno != ENOENT) error = Failure(*home, ErrnoText(errno));
         return -1;
     }
-    constexpr int DirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int dirFd = openat(base.Get(), GameDir, DirFlags);
-    if (dirFd < 0 && errno == ENOENT && create &&
-        (mkdirat(base.Get(), GameDir, 0700) == 0 || errno == EEXIST))
-        dirFd = openat(base.Get(), GameDir, DirFlags);
-    if (dirFd < 0) {
-        // O_DIRECTORY answers ENOTDIR before O_NOFOLLOW answers ELOOP.
-        struct stat st {};
-        const int err = errno == ENOTDIR && fstatat(base.Get(), GameDir, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                S_ISLNK(st.st_mode)
-                            ? ELOOP
-                            : errno;
-        if (create || err != ENOENT)
-            error = err == ELOOP ? OpenError(dirPath, err) : Failure(dirPath, ErrnoText(err));
-        return -1;
-    }
+    return OpenFolderIn(base.Get(), GameDir, dirPath, create, error);
+}
+
+// Opens $DATA_HOME/zoltari/scores: the folder as above, then the file under it without
+// following a link. Returns the fd or -1 with `error`, left empty for a missing file when not
+// creating.
+int OpenScoreFile(bool create, std::string &path, std::string &error) {
+    std::string dirPath;
+    const int dirFd = OpenGameFolder(create, dirPath, error);
+    if (dirFd < 0) return -1;
+    path = dirPath + "/" + FileName;
     const Fd dir(dirFd);
     return OpenRegular(dir.Get(), FileName, path, create ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY, !create,
                        error);
@@ -649,10 +697,12 @@ void TallyFile(int fd, const WarningSink &warn, ReadResult &result) {
     if (warn && tally.Newer > 0) warn(Printable(result.Path) + ": " + NewerLine(tally.Newer));
 }
 
-ReadResult ReadOpen(int fd, std::string path, const WarningSink &warn, std::optional<Record> game) {
+ReadResult ReadOpen(int fd, std::string path, const WarningSink &warn, std::optional<Record> game,
+                    std::function<void(const Record &)> each = {}) {
     ReadResult result;
     result.Path = std::move(path);
     result.Scores.Game = std::move(game);
+    result.Scores.Each = std::move(each);
     if (fd < 0) return result;
     if (!LockFile(fd, LOCK_SH))
         result.Error = Failure(result.Path, LockedOut());
@@ -662,6 +712,10 @@ ReadResult ReadOpen(int fd, std::string path, const WarningSink &warn, std::opti
 }
 
 } // namespace
+
+int OpenDataFolder(bool create, std::string &dirPath, std::string &error) {
+    return OpenGameFolder(create, dirPath, error);
+}
 
 std::optional<std::string> ScoreFilePath() {
     const std::optional<std::string> home = DataHome();
@@ -687,10 +741,10 @@ ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std:
     return result;
 }
 
-ReadResult ReadScores(const WarningSink &warn) {
+ReadResult ReadScores(const WarningSink &warn, std::function<void(const Record &)> each) {
     std::string path, error;
     const Fd fd(OpenScoreFile(false, path, error));
-    ReadResult result = ReadOpen(fd.Get(), path, warn, std::nullopt);
+    ReadResult result = ReadOpen(fd.Get(), path, warn, std::nullopt, std::move(each));
     if (result.Error.empty()) result.Error = error;
     return result;
 }

@@ -27,18 +27,19 @@ struct Record {
     std::int32_t Fame = 0;
     std::int32_t Skill = 0;
     Ending End = Ending::Quit;
+    std::string Replay; // the file name of its replay in the replays folder; empty: none kept
 
     bool operator==(const Record &) const = default;
 };
 
 // ---- The text form of a record ----
 
-inline constexpr int FormatVersion = 1;
+inline constexpr int FormatVersion = 2; // 1: the same without the replay
 
 // The first line of every score file, for a person reading it.
 inline constexpr char FileHeader[] =
-    "# zoltari scores, format 1; tab-separated: format, time (UTC), player, grade, money, fame, "
-    "skill, ending";
+    "# zoltari scores, format 2; tab-separated: format, time (UTC), player, grade, money, fame, "
+    "skill, ending, replay (- for none)";
 
 // The longest login name kept; longer ones are cut.
 inline constexpr std::size_t MaxPlayerLength = 32;
@@ -55,8 +56,17 @@ LineStatus ParseRecord(std::string_view line, Record &out);
 // Printable ASCII only, no blanks, at most MaxPlayerLength bytes, never empty.
 std::string SanitizeName(std::string_view name);
 
-// The word an ending is written as ("lamer", "caught", "surrendered", "master").
+// The word an ending is written as ("lamer", "caught", "surrendered", "master"), and back.
 std::string_view EndingWord(Ending ending);
+std::optional<Ending> EndingOfWord(std::string_view word);
+
+// The grade as the file keeps it: the fewest digits that read back exactly, in any locale.
+std::string GradeText(double grade);
+bool ParseGradeText(std::string_view text, double &grade);
+
+// A replay's file name as a record may name it: letters, digits, '.', '-', '_', not starting
+// with '.', at most 64 bytes, so that it never leaves the replays folder.
+bool CleanReplayName(std::string_view name);
 
 // The record of a game that has just ended at `when`, played by `player`.
 Record RecordOf(const GameResult &result, std::int64_t when, std::string player);
@@ -75,13 +85,14 @@ inline constexpr std::size_t MaxLineLength = 4096;
 // What one pass over a store's lines keeps: no more than the table and the place line show, so a
 // store of any size is read in the same memory.
 struct Tally {
-    std::optional<Record> Game; // set before the pass to have its place counted
-    std::vector<Record> Best;   // the ShownGames best so far, ranked; equal ones in store order
-    std::size_t Count = 0;      // records read
-    std::size_t Damaged = 0;    // lines cut, garbled or longer than MaxLineLength
-    std::size_t Newer = 0;      // records of a later format than this build reads
-    std::size_t Ahead = 0;      // records ranking before Game
-    bool GameFound = false;     // Game is among the records read
+    std::optional<Record> Game;               // set before the pass to have its place counted
+    std::vector<Record> Best;                 // the ShownGames best so far, ranked; equal ones in store order
+    std::size_t Count = 0;                    // records read
+    std::size_t Damaged = 0;                  // lines cut, garbled or longer than MaxLineLength
+    std::size_t Newer = 0;                    // records of a later format than this build reads
+    std::size_t Ahead = 0;                    // records ranking before Game
+    bool GameFound = false;                   // Game is among the records read
+    std::function<void(const Record &)> Each; // when set, called with every record read
 
     // Game's 1-based place, once it has been read.
     std::optional<std::size_t> Place() const;
@@ -103,6 +114,9 @@ std::string Ordinal(std::size_t n);
 // "3rd of 12 games; zoltari --scores lists the best".
 std::string PlaceLine(std::size_t place, std::size_t count, std::string_view programName);
 
+// "2026-12-25 12:45", in local time.
+std::string LocalDate(std::int64_t t);
+
 // The ten best as an aligned table and the number of games kept `where`.
 std::string FormatTable(const Tally &tally, std::string_view where);
 std::string FormatTable(const std::vector<Record> &records, std::string_view where);
@@ -123,6 +137,17 @@ using WarningSink = std::function<void(const std::string &)>;
 // XDG_DATA_HOME and HOME are ignored. Nothing when no absolute home is found.
 std::optional<std::string> ScoreFilePath();
 
+// $DATA_HOME/zoltari, opened without following a link (made 0700 when `create`): the fd, or -1
+// with `error` ("path: reason"; empty for a missing folder when not creating). The replays
+// live beside the scores.
+int OpenDataFolder(bool create, std::string &dirPath, std::string &error);
+// The folder `name` in the open folder `parent`, the same way; `dirPath` is for the messages.
+int OpenFolderIn(int parent, const char *name, const std::string &dirPath, bool create, std::string &error);
+// The regular file `name` in the open folder `dir`, never through a link and never hanging on
+// a FIFO: the fd, or -1 with `error` (left empty for a missing file when `missingOk`).
+int OpenRegularIn(int dir, const char *name, const std::string &path, int flags, bool missingOk,
+                  std::string &error);
+
 // The player's login name, sanitized.
 std::string LoginName();
 
@@ -139,7 +164,8 @@ struct ReadResult {
 // "path:line: ..." to `warn`, the records of a newer version one warning for all of them.
 // `game`, when given, has its place counted (Tally::Game).
 ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game = {});
-ReadResult ReadScores(const WarningSink &warn);
+// `each`, when given, is called with every record read, in the file's order.
+ReadResult ReadScores(const WarningSink &warn, std::function<void(const Record &)> each = {});
 
 // Appends `line` (one record, no newline) to the open score file `fd` under an exclusive lock,
 // whole or not at all, and keeps the lock. Returns "" or the reason it failed.

@@ -2,7 +2,6 @@
 // line; the window opens, the game runs in it, the ended game goes to the hall of fame, and the
 // final screen stays until a key or the window's close.
 #include "game/lifecycle.h" // RunGame and its result, nothing else of the game
-#include "platform/common/ended_game.h"
 #include "platform/common/frontend.h"
 #include "platform/sdl/sdl_window.h"
 
@@ -27,6 +26,7 @@ constexpr frontend::Build Window{
     Flags,
     AnyTime,
     "See zoltari-sdl(6) for the window, the exit status and the environment.",
+    RunGameAfresh,
 };
 
 } // namespace
@@ -40,9 +40,8 @@ int main(int argc, char **argv) {
         sdlwin::Close();
         return frontend::Refuse(Window, problem);
     }
-    const GameResult result = RunGame();
-    scores::KeepEndedGame(result, "zoltari-sdl");
+    const int status = frontend::RunSession(Window);
     sdlwin::WaitForKeyOrClose();
     sdlwin::Close();
-    return 0;
+    return status;
 }

@@ -406,6 +406,13 @@ void WriteLine(std::string_view line) {
     std::fflush(stdout);
 }
 
+void Caption(std::string_view line) {
+    if (W.Window == nullptr) return;
+    const std::string title =
+        line.empty() ? std::string("zoltari-sdl") : "zoltari-sdl: " + cp437::Utf8Of(line);
+    SDL_SetWindowTitle(W.Window, title.c_str());
+}
+
 // Every event that has come; a key and its text arrive in the same batch.
 void ReadInput() {
     SDL_Event event;

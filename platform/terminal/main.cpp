@@ -1,7 +1,6 @@
 // zoltari: the game in a terminal. The shell takes the command line; the terminal is checked,
-// the game runs on it, and the ended game goes to the hall of fame.
+// the game runs on it, recorded, and the ended game goes to the hall of fame.
 #include "game/lifecycle.h" // RunGame and its result, nothing else of the game
-#include "platform/common/ended_game.h"
 #include "platform/common/frontend.h"
 #include "platform/terminal/terminal.h"
 
@@ -19,6 +18,7 @@ constexpr frontend::Build Terminal{
     {},
     AnyTime,
     "See zoltari(6) for the rules, the exit status and the environment.",
+    RunGameAfresh,
 };
 
 } // namespace
@@ -27,7 +27,5 @@ int main(int argc, char **argv) {
     if (auto status = frontend::ParseArguments(Terminal, argc, argv)) return *status;
     if (std::string problem = terminal::CheckTerminal(); !problem.empty())
         return frontend::Refuse(Terminal, problem);
-    const GameResult result = RunGame();
-    scores::KeepEndedGame(result, "zoltari"); // it ended through its story and score screen
-    return 0;
+    return frontend::RunSession(Terminal);
 }

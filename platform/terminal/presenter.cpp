@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/terminal/frame.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
@@ -25,7 +26,42 @@ bool KeyModes = false;
 constexpr std::string_view KeyModesSave = "\x1b[?1035;1036s";
 constexpr std::string_view KeyModesBack = "\x1b[?1035;1036r";
 
+// The line that says a replay is playing: on the row below the screen when the terminal has one,
+// else in xterm's title (its own title pushed and popped again).
+std::string Caption;
+bool CaptionDirty = false;
+bool CaptionBelow = false; // shown on the row below the screen
+bool TitlePushed = false;
+
+void DrawCaption(std::string &out) {
+    const Capabilities &caps = R->Setup.Caps;
+    const FrontState &front = R->Front;
+    const int below = FrameTop(*R) + MaxScreenRows;
+    if (Fits(*R) && below < front.Rows) {
+        if (Caption.empty() && !CaptionBelow) return;
+        std::string text = TerminalText(R->Setup.Options.Glyphs, Caption.substr(0, MaxScreenCols));
+        out += Expand(caps.cup, below, FrameLeft(*R)) + caps.sgr0 + text + caps.el;
+        out += Expand(caps.cup, front.Row, front.Col);
+        R->Front.PenKnown = false;
+        CaptionBelow = !Caption.empty();
+    } else if (KeyModes) {
+        if (!Caption.empty()) {
+            if (!TitlePushed) out += "\x1b[22;2t";
+            TitlePushed = true;
+            out += "\x1b]2;" + cp437::Utf8Of(Caption) + "\x07";
+        } else if (TitlePushed) {
+            out += "\x1b[23;2t";
+            TitlePushed = false;
+        }
+    }
+}
+
 } // namespace
+
+void SetCaption(std::string_view line) {
+    Caption = std::string(line);
+    CaptionDirty = true;
+}
 
 void StartPresenter(const TerminalSetup &setup, int rows, int cols) {
     KeyModes = setup.Kind.XtermKeyModes;
@@ -50,7 +86,10 @@ void SetCells(const Cell *cells) { std::copy(cells, cells + ScreenCells, Given.b
 
 void Present() {
     std::string out;
+    if (!R->Front.Cleared) CaptionDirty = CaptionDirty || !Caption.empty(); // this frame clears it
     DrawFrame(*R, Given, out);
+    if (CaptionDirty) DrawCaption(out);
+    CaptionDirty = false;
     WriteAll(out);
 }
 
@@ -63,6 +102,8 @@ std::string EnterBytes() {
 
 std::string LeaveBytes() {
     std::string out = KeyModes ? std::string(KeyModesBack) : std::string();
+    if (TitlePushed) out += "\x1b[23;2t";
+    TitlePushed = false;
     return out + R->Setup.Caps.rmkx + LeaveSequence(*R);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/pc_types.h"
 
@@ -25,6 +26,9 @@ void InvalidateScreen();
 
 // The game's cells that Present shows from now on.
 void SetCells(const Cell *cells);
+
+// The line shown outside the 80 x 25 screen from the next Present on; "" takes it away.
+void SetCaption(std::string_view line);
 
 // Writes what changed of the cells (or the notice when too small), in one write.
 void Present();

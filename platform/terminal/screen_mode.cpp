@@ -108,6 +108,11 @@ void ShowCells(const Cell *cells) {
     if (Taken) Present();
 }
 
+void ShowCaption(std::string_view line) {
+    SetCaption(line);
+    if (Taken) Present();
+}
+
 } // namespace terminal
 
 namespace device {
@@ -139,6 +144,8 @@ void TakeScreen() {
     ArmRestore(true);
     UpdatePause();
 }
+
+void Caption(std::string_view line) { ShowCaption(line); }
 
 void GiveScreenBack(int row) {
     if (!Taken) return;

@@ -4,6 +4,8 @@
 // notice instead).
 #pragma once
 
+#include <string_view>
+
 #include "platform/pc_types.h"
 
 namespace terminal {
@@ -17,5 +19,8 @@ bool HandleSignalEvents();
 
 // Shows these cells (kept for redraws after a resize or a resume).
 void ShowCells(const Cell *cells);
+
+// The line outside the screen that says a replay plays.
+void ShowCaption(std::string_view line);
 
 } // namespace terminal

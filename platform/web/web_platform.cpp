@@ -25,6 +25,7 @@ EM_JS(void, JsPut, (const std::uint32_t *pixels, int width, int x, int y, int w,
       { Module.webPut(pixels, width, x, y, w, h); });
 EM_JS(void, JsToggleIn, (double ms), { Module.webToggleIn(ms); });
 EM_JS(void, JsStdout, (const char *line), { Module.webStdout(UTF8ToString(line)); });
+EM_JS(void, JsCaption, (const char *line), { if (Module.webCaption) Module.webCaption(UTF8ToString(line)); });
 EM_ASYNC_JS(void, JsSuspend, (double untilMs, int onKey), { await Module.webSuspend(untilMs, onKey); });
 // clang-format on
 
@@ -77,6 +78,8 @@ void GiveScreenBack(int row) {
 }
 
 void WriteLine(std::string_view line) { JsStdout(cp437::Utf8Of(line).c_str()); }
+
+void Caption(std::string_view line) { JsCaption(cp437::Utf8Of(line).c_str()); }
 
 // The page's keys were posted as they came, by web_key.
 void ReadInput() {}
@@ -134,6 +137,8 @@ EMSCRIPTEN_KEEPALIVE void web_redraw() { Redraw(); }
 
 // For tests: the cells last shown, and the game clock.
 EMSCRIPTEN_KEEPALIVE const Cell *web_cells() { return Shown.data(); }
-EMSCRIPTEN_KEEPALIVE double web_ticks() { return static_cast<double>(platform::ElapsedTicks()); }
+EMSCRIPTEN_KEEPALIVE double web_ticks() {
+    return static_cast<double>(frontend::GameClock().Ticks(frontend::NowNs()));
+}
 
 } // extern "C"

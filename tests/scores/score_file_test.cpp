@@ -179,8 +179,8 @@ TEST_F(ScoreFileTest, DamagedLinesAreSkippedAndNeverRewritten) {
                                good.substr(0, good.size() - 9) + "\n" + // 3 cut
                                scores::FormatRecord(b) + "\n" +         // 4
                                "\x01\x02 not a record\n" +              // 5
-                               "2" + good.substr(1) + "\tnew field\n" + // 6 newer
-                               "3" + good.substr(1) + "\n" +            // 7 newer
+                               "3" + good.substr(1) + "\tnew field\n" + // 6 newer
+                               "4" + good.substr(1) + "\n" +            // 7 newer
                                std::string(100000, 'x') + "\n" +        // 8 too long
                                "\n" +                                   // 9 blank
                                scores::FormatRecord(c) + "\n" +         // 10
@@ -193,7 +193,7 @@ TEST_F(ScoreFileTest, DamagedLinesAreSkippedAndNeverRewritten) {
         at + "5: skipped a damaged record",
         at + "8: skipped a damaged record",
         at + "11: skipped a damaged record",
-        File() + ": 2 records from a newer version of the game skipped (this one reads format 1)",
+        File() + ": 2 records from a newer version of the game skipped (this one reads format 2)",
     };
     scores::ReadResult got = scores::ReadScoresFrom(File(), Sink);
     EXPECT_EQ(got.Error, "");

@@ -26,7 +26,7 @@ Record Game(double grade, std::int64_t time = Nov2023, std::int32_t money = 1200
     return {time, "juha", grade, money, 150, 10, Ending::Master};
 }
 
-const std::string GoodLine = "1\t2023-11-14T22:13:20Z\tjuha\t73.5\t12000\t150\t10\tmaster";
+const std::string GoodLine = "2\t2023-11-14T22:13:20Z\tjuha\t73.5\t12000\t150\t10\tmaster\t-";
 
 // GoodLine with field `i` replaced.
 std::string With(std::size_t i, const std::string &value) {
@@ -62,6 +62,7 @@ TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
         {253402300799, "b", 1e-300, 7, 8, 9, Ending::Caught},                    // 9999-12-31T23:59:59Z
         {Nov2023, "c", 9.96, 500, 0, 1, Ending::Quit},
         {Nov2023, "d", 0, 0, 0, 4, Ending::Surrendered},
+        {Nov2023, "e", 1, 2, 3, 4, Ending::Caught, "2023-11-14T221320Z-42-1.replay"},
     };
     for (const Record &r : records) {
         const std::string line = scores::FormatRecord(r);
@@ -73,7 +74,7 @@ TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
     Record back;
     ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Quit}), back),
               LineStatus::Record);
-    EXPECT_EQ(scores::FormatRecord(back).substr(0, 23), "1\t1969-12-31T23:59:59Z\t");
+    EXPECT_EQ(scores::FormatRecord(back).substr(0, 23), "2\t1969-12-31T23:59:59Z\t");
 }
 
 TEST(ScoreTextTest, EveryCutOfALineIsDamaged) {
@@ -113,9 +114,16 @@ TEST(ScoreTextTest, GarbledAndNewerLinesAreTold) {
         {With(5, "1.5"), LineStatus::Damaged},
         {With(6, ""), LineStatus::Damaged},
         {With(7, "Master"), LineStatus::Damaged},
-        {"2" + GoodLine.substr(1), LineStatus::Newer},
+        {With(8, ""), LineStatus::Damaged},
+        {With(8, "../scores"), LineStatus::Damaged}, // a replay's name never leaves its folder
+        {With(8, ".hidden"), LineStatus::Damaged},
+        {With(8, "a/b.replay"), LineStatus::Damaged},
+        {With(8, "x.replay"), LineStatus::Record},
+        {"1" + GoodLine.substr(1, GoodLine.size() - 3), LineStatus::Record}, // format 1: no replay
+        {"1" + GoodLine.substr(1), LineStatus::Damaged},
+        {"3" + GoodLine.substr(1), LineStatus::Newer},
         {"10\twhatever a later format holds", LineStatus::Newer},
-        {"2", LineStatus::Newer},
+        {"3", LineStatus::Newer},
         {"", LineStatus::Blank},
         {"# a note", LineStatus::Blank},
         {GoodLine + "\r", LineStatus::Record},
@@ -209,7 +217,7 @@ TEST(ScoreTextTest, TallyMatchesAFullSort) {
 TEST(ScoreTextTest, TallyCountsWhatItSkips) {
     scores::Tally tally;
     for (const std::string &line :
-         {GoodLine, std::string("# a comment"), std::string(""), "2" + GoodLine.substr(1),
+         {GoodLine, std::string("# a comment"), std::string(""), "3" + GoodLine.substr(1),
           GoodLine.substr(0, 30), std::string(scores::MaxLineLength + 1, '1'), GoodLine})
         scores::TallyLine(tally, line);
     EXPECT_EQ(tally.Count, 2u);

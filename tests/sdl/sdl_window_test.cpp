@@ -223,6 +223,9 @@ void PushWindowEvent(SDL_WindowEventID id) {
     SDL_PushEvent(&e);
 }
 
+// The game's tick clock, as the shell's wait reads it.
+std::uint64_t ClockTicks() { return frontend::GameClock().Ticks(frontend::NowNs()); }
+
 // Minimized, the game's clock stands still and what is typed is forgotten; restored, the clock
 // goes on from where it stood.
 TEST(SdlWindow, MinimizingPausesTheClockAndDropsKeys) {
@@ -230,17 +233,17 @@ TEST(SdlWindow, MinimizingPausesTheClockAndDropsKeys) {
     KeyQueue queue;
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     platform::PollKeys(queue);
-    std::uint64_t before = platform::ElapsedTicks();
+    std::uint64_t before = ClockTicks();
     Push(SDL_SCANCODE_A, 'a', "a", 0x611E);
     SDL_Delay(300); // some 5 ticks of real time
     platform::PollKeys(queue);
-    EXPECT_EQ(platform::ElapsedTicks(), before);
+    EXPECT_EQ(ClockTicks(), before);
     EXPECT_TRUE(queue.Empty());
 
     PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     platform::PollKeys(queue);
     SDL_Delay(300);
-    std::uint64_t after = platform::ElapsedTicks();
+    std::uint64_t after = ClockTicks();
     EXPECT_GE(after, before + 4);
     EXPECT_LE(after, before + 7);
     Push(SDL_SCANCODE_A, 'a', "a", 0x611E);

@@ -12,7 +12,7 @@ function storeRig(served) {
   const record = (i) => `1\t2024-01-02T03:04:05Z\tp${i}\t${i % 97}.5\t${i}\t1\t2\tlamer`;
   const records = (n) => Array.from({ length: n }, (_, i) => record(i) + '\n').join('');
   // One line the game adds: a record of the player "web".
-  const NewLine = /^1\t[^\t\n]+\tweb\t[^\n]+\n$/;
+  const NewLine = /^2\t[^\t\n]+\tweb\t[^\n]+\n$/;
 
   // The site's page with a refused seed, where no game starts and nothing reads the store.
   const Idle = '?seed=none';

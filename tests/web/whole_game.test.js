@@ -30,7 +30,7 @@ test('a whole game to its ending: the scripted game\'s final screen, the record 
   const kept = (await page.evaluate(() => localStorage.getItem('zoltari.scores'))).trim().split('\n');
   assert.equal(kept.length, 1);
   const fields = kept[0].split('\t');
-  assert.equal(fields[0], '1');
+  assert.equal(fields[0], '2');
   assert.equal(fields[2], 'web');
   assert.equal(fields[7], 'lamer');
   const money = screenText(want.cells).match(/Rahhaa\.+: (\d+) markkaa/)[1];

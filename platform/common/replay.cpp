@@ -1,0 +1,172 @@
+#include "platform/common/replay.h"
+
+#include <charconv>
+
+#include "platform/common/score_file.h"
+
+namespace replay {
+namespace {
+
+constexpr std::string_view Magic = "zoltari-replay";
+
+template <class T> bool Whole(std::string_view s, T &out, int base = 10) {
+    if (s.empty() || s[0] == '+' || s[0] == '-') return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+// Printable ASCII without blanks: a version or a front end's name.
+bool CleanWord(std::string_view s) {
+    if (s.empty() || s.size() > MaxNameLength) return false;
+    for (char c : s)
+        if (c <= ' ' || c >= 0x7f) return false;
+    return true;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at <= line.size();) {
+        const std::size_t space = line.find(' ', at);
+        words.push_back(line.substr(at, space - at));
+        if (space == std::string_view::npos) break;
+        at = space + 1;
+    }
+    return words;
+}
+
+bool Field(std::string_view word, std::string_view name, std::string_view &value) {
+    if (!word.starts_with(name) || word.size() <= name.size() || word[name.size()] != '=') return false;
+    value = word.substr(name.size() + 1);
+    return true;
+}
+
+std::string Hex4(KeyCode key) {
+    constexpr char Digits[] = "0123456789abcdef";
+    std::string out(4, '0');
+    for (int i = 3; i >= 0; --i, key = static_cast<KeyCode>(key >> 4)) out[i] = Digits[key & 0xF];
+    return out;
+}
+
+std::string ParseHeader(std::string_view line, Replay &out) {
+    const std::vector<std::string_view> w = Words(line);
+    if (w.empty() || w[0] != Magic) return "not a replay of this game";
+    unsigned format = 0;
+    if (w.size() < 2 || !Whole(w[1], format) || format == 0) return "no format number";
+    if (format > FormatVersion)
+        return "a replay of format " + std::to_string(format) +
+               " from a newer version (this one reads format " + std::to_string(FormatVersion) + ")";
+    std::string_view version, frontEnd, seed;
+    if (w.size() != 5 || !Field(w[2], "version", version) || !Field(w[3], "frontend", frontEnd) ||
+        !Field(w[4], "seed", seed))
+        return "the first line is not 'zoltari-replay 1 version=V frontend=F seed=N'";
+    if (!CleanWord(version) || !CleanWord(frontEnd)) return "a garbled version or front end";
+    if (!Whole(seed, out.Seed)) return "not a seed: the first line's seed=";
+    out.Version = std::string(version);
+    out.FrontEnd = std::string(frontEnd);
+    return "";
+}
+
+std::string ParseEnd(const std::vector<std::string_view> &w, End &end) {
+    GameResult &r = end.Result;
+    if (w.size() != 7 || !Whole(w[1], end.Tick) || end.Tick > MaxTick) return "a garbled end";
+    const std::optional<GameEnd> ending = scores::EndingOfWord(w[2]);
+    if (!ending) return "an unknown ending '" + scores::Printable(w[2]) + "'";
+    r.End = *ending;
+    auto whole32 = [](std::string_view s, std::int32_t &v) {
+        const bool negative = s.starts_with('-');
+        std::uint32_t magnitude = 0;
+        if (!Whole(negative ? s.substr(1) : s, magnitude) ||
+            magnitude > (negative ? 0x80000000u : 0x7fffffffu))
+            return false;
+        v = negative ? static_cast<std::int32_t>(0u - magnitude) : static_cast<std::int32_t>(magnitude);
+        return true;
+    };
+    if (!whole32(w[3], r.Money) || !whole32(w[4], r.Fame) || !whole32(w[5], r.Skill) ||
+        !scores::ParseGradeText(w[6], r.Grade))
+        return "a garbled end";
+    return "";
+}
+
+} // namespace
+
+std::uint64_t Replay::LastTick() const {
+    if (Ended) return Ended->Tick;
+    return Keys.empty() ? 0 : Keys.back().Tick;
+}
+
+std::string HeaderLine(std::string_view version, std::string_view frontEnd, std::uint64_t seed) {
+    return std::string(Magic) + " " + std::to_string(FormatVersion) + " version=" + std::string(version) +
+           " frontend=" + std::string(frontEnd) + " seed=" + std::to_string(seed);
+}
+
+std::string KeyLine(const Key &key) { return std::to_string(key.Tick) + " " + Hex4(key.Code); }
+
+std::string EndLine(const End &end) {
+    const GameResult &r = end.Result;
+    return "end " + std::to_string(end.Tick) + " " + std::string(scores::EndingWord(r.End)) + " " +
+           std::to_string(r.Money) + " " + std::to_string(r.Fame) + " " + std::to_string(r.Skill) + " " +
+           scores::GradeText(r.Grade);
+}
+
+Parsed Parse(std::string_view text) {
+    Parsed parsed;
+    if (text.size() > MaxBytes) {
+        parsed.Error = "longer than any replay (" + std::to_string(text.size()) + " bytes)";
+        return parsed;
+    }
+    if (text.empty()) {
+        parsed.Error = "empty";
+        return parsed;
+    }
+    Replay game;
+    std::size_t number = 0;
+    auto fail = [&](const std::string &why) {
+        parsed.Error = "line " + std::to_string(number) + ": " + why;
+        return parsed;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        ++number;
+        const std::size_t nl = text.find('\n', at);
+        if (nl == std::string_view::npos) return fail("cut off in the middle (no newline)");
+        std::string_view line = text.substr(at, nl - at);
+        at = nl + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1); // a copy through a DOS editor
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return fail("a control character");
+        if (number == 1) {
+            if (std::string why = ParseHeader(line, game); !why.empty()) return fail(why);
+            continue;
+        }
+        if (game.Ended) return fail("more after the game's end");
+        const std::vector<std::string_view> w = Words(line);
+        if (w[0] == "end") {
+            End end;
+            if (std::string why = ParseEnd(w, end); !why.empty()) return fail(why);
+            if (!game.Keys.empty() && end.Tick < game.Keys.back().Tick)
+                return fail("the end comes before a key");
+            game.Ended = end;
+            continue;
+        }
+        Key key;
+        if (w.size() != 2 || !Whole(w[0], key.Tick) || w[1].size() != 4 || !Whole(w[1], key.Code, 16))
+            return fail("not 'tick key' nor 'end ...'");
+        if (key.Tick > MaxTick) return fail("a tick beyond any game");
+        if (!game.Keys.empty() && key.Tick < game.Keys.back().Tick) return fail("a tick that goes back");
+        game.Keys.push_back(key);
+    }
+    parsed.Game = std::move(game);
+    return parsed;
+}
+
+bool SameResult(const GameResult &a, const GameResult &b) {
+    return a.Money == b.Money && a.Fame == b.Fame && a.Skill == b.Skill && a.End == b.End &&
+           scores::GradeText(a.Grade) == scores::GradeText(b.Grade);
+}
+
+std::string ResultText(const GameResult &r) {
+    return "money " + std::to_string(r.Money) + ", fame " + std::to_string(r.Fame) + ", skill " +
+           std::to_string(r.Skill) + ", grade " + scores::GradeText(r.Grade) + ", " +
+           std::string(scores::EndingWord(r.End));
+}
+
+} // namespace replay
