@@ -25,6 +25,16 @@ if(TARGET zoltari_pty_harness)
   add_executable(zoltari_scripted_play bench/scripted_play.cpp)
   zoltari_link_game(zoltari_scripted_play zoltari_scripted)
 
+  # The replays' sizes and --verify's speed, on whole games of the player.
+  find_package(ZLIB)
+  if(ZLIB_FOUND)
+    add_executable(zoltari_replay_speed bench/replay_speed.cpp)
+    zoltari_link_game(zoltari_replay_speed zoltari_scripted)
+    target_link_libraries(zoltari_replay_speed PRIVATE zoltari_scores ZLIB::ZLIB)
+    target_compile_definitions(zoltari_replay_speed PRIVATE BENCH_GAME="$<TARGET_FILE:zoltari>")
+    add_dependencies(zoltari_replay_speed zoltari)
+  endif()
+
   add_library(zoltari_diff_model STATIC bench/diff_model.cpp)
   target_link_libraries(zoltari_diff_model PUBLIC zoltari_pty_harness PRIVATE zoltari_warnings)
 

@@ -26,7 +26,7 @@ constexpr std::size_t NormalSpeed = 2;
 
 struct ReplayState {
     bool On = false;
-    TimedKeys Keys;
+    std::deque<replay::Key> Keys; // in (tick, poll) order
     std::uint64_t LastTick = 0;
     Pace Speed = Pace::Own;
     bool ThenPlayer = false;
@@ -50,7 +50,8 @@ struct ShellState {
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
     bool Taken = false;
-    std::uint64_t Seen = 0; // the ticks the game has been told
+    std::uint64_t Seen = 0;  // the ticks the game has been told
+    std::uint32_t Polls = 0; // the game's looks at the keyboard since Seen became what it is
     LineSink Record = nullptr;
     ReplayState Replay;
 };
@@ -136,27 +137,40 @@ void SteerPlayback(KeyCode key) {
     ShowCaption();
 }
 
-// Timed keys that have fallen due join the keys that have come: the replay's at the game's
-// ticks, the others on the clock.
-void ReleaseDueKeys() {
-    TimedKeys &keys = Shell.Replay.On ? Shell.Replay.Keys : Shell.Timed;
-    if (keys.Empty()) return;
-    const std::uint64_t now = Shell.Replay.On ? Shell.Seen : Shell.Clock.Ticks(NowNs());
+// Keys given for ticks that have fallen due join the keys that have come.
+void ReleaseTimedKeys() {
+    if (Shell.Timed.Empty()) return;
+    const std::uint64_t now = Shell.Clock.Ticks(NowNs());
     while (KeyRoom())
-        if (auto key = keys.TakeDue(now))
+        if (auto key = Shell.Timed.TakeDue(now))
             Shell.Waiting.push_back(*key);
         else
             break;
 }
 
-void TakeInput() {
-    if (!Shell.Replay.Headless) device::ReadInput();
-    ReleaseDueKeys();
+// A replay's keys come at the very look at the keyboard that took them: the tick, and of the
+// game's looks at that tick the one. Two keys typed apart within one tick are so taken apart
+// again, whatever the game did between them (a flush of its buffer, say).
+void ReleaseReplayKeys() {
+    std::deque<replay::Key> &keys = Shell.Replay.Keys;
+    while (!keys.empty() && KeyRoom() &&
+           (keys.front().Tick < Shell.Seen ||
+            (keys.front().Tick == Shell.Seen && keys.front().Poll <= Shell.Polls))) {
+        Shell.Waiting.push_back(keys.front().Code);
+        keys.pop_front();
+    }
 }
 
-void Advance(std::uint64_t tick) {
-    Shell.Seen = std::max(Shell.Seen, tick);
-    ReleaseDueKeys();
+void TakeInput() {
+    if (!Shell.Replay.Headless) device::ReadInput();
+    if (!Shell.Replay.On) ReleaseTimedKeys();
+}
+
+// The game is told a later tick.
+void SetSeen(std::uint64_t tick) {
+    if (tick <= Shell.Seen) return;
+    Shell.Seen = tick;
+    Shell.Polls = 0;
 }
 
 // The replay's keys have run out: the player goes on from here, on a clock that stands where
@@ -179,11 +193,11 @@ bool LiveWait(std::uint64_t deadline, bool wakeOnKey) {
     const std::uint64_t ticks = Shell.Clock.Ticks(now);
     // A deadline passed first: keys come at the next wait, as on the scripted clock.
     if (deadline != platform::NoDeadline && ticks >= deadline) {
-        Shell.Seen = std::max(Shell.Seen, deadline);
+        SetSeen(deadline);
         return true;
     }
     if (wakeOnKey && KeysWaiting()) {
-        Shell.Seen = std::max(Shell.Seen, ticks);
+        SetSeen(ticks);
         return true;
     }
     // While the clock stands still no tick falls due: only input can end the wait.
@@ -200,10 +214,11 @@ bool LiveWait(std::uint64_t deadline, bool wakeOnKey) {
 bool ReplayWait(std::uint64_t deadline, bool wakeOnKey) {
     ReplayState &r = Shell.Replay;
     if (r.StopAsked) StopPlayback(true);
-    if (wakeOnKey && KeysWaiting()) return true;
+    // A key of this tick still to come: it came while the game looked on, as it did.
+    if (wakeOnKey && (KeysWaiting() || (!r.Keys.empty() && r.Keys.front().Tick <= Shell.Seen))) return true;
     std::uint64_t until = deadline;
-    if (wakeOnKey && !r.Keys.Empty()) until = std::min(until, r.Keys.NextTick());
-    if (r.Keys.Empty() && Shell.Waiting.empty() && (until == platform::NoDeadline || until > r.LastTick)) {
+    if (wakeOnKey && !r.Keys.empty()) until = std::min(until, r.Keys.front().Tick);
+    if (r.Keys.empty() && Shell.Waiting.empty() && (until == platform::NoDeadline || until > r.LastTick)) {
         if (r.ThenPlayer) {
             HandOver();
             return false;
@@ -217,12 +232,12 @@ bool ReplayWait(std::uint64_t deadline, bool wakeOnKey) {
         return false;
     }
     if (r.Speed == Pace::Fastest) {
-        Advance(until);
+        SetSeen(until);
         return true;
     }
     const std::int64_t due = PlaybackDeadlineNs(until);
     if (due >= 0 && NowNs() >= due) {
-        Advance(until);
+        SetSeen(until);
         return true;
     }
     device::Block(due, true);
@@ -275,7 +290,7 @@ void Play(Playback playback) {
     ReplayState &r = Shell.Replay;
     r = ReplayState{};
     r.On = true;
-    for (const auto &[tick, key] : playback.Keys) r.Keys.Add(key, tick);
+    r.Keys.assign(playback.Keys.begin(), playback.Keys.end());
     r.LastTick = playback.LastTick;
     r.Speed = playback.Speed;
     r.ThenPlayer = playback.ThenPlayer;
@@ -286,7 +301,7 @@ void Play(Playback playback) {
 }
 
 std::size_t ReplayKeysLeft() {
-    return Shell.Replay.Keys.Pending.size() + (Shell.Replay.On ? Shell.Waiting.size() : 0);
+    return Shell.Replay.Keys.size() + (Shell.Replay.On ? Shell.Waiting.size() : 0);
 }
 
 void ResetShell() {
@@ -347,6 +362,7 @@ void StartClock() { // a pause going on goes on
     const std::int64_t now = NowNs();
     Shell.Clock.Start(now);
     Shell.Seen = 0;
+    Shell.Polls = 0;
     if (Shell.Replay.On) RebasePlayback(now);
 }
 
@@ -354,11 +370,13 @@ std::uint64_t ElapsedTicks() { return Shell.Seen; }
 
 void PollKeys(KeyQueue &queue) {
     TakeInput();
+    if (Shell.Replay.On) ReleaseReplayKeys();
     const bool record = Shell.Record != nullptr && !Shell.Replay.On;
     while (!Shell.Waiting.empty() && queue.Post(Shell.Waiting.front())) {
-        if (record) Shell.Record(replay::KeyLine({Shell.Seen, Shell.Waiting.front()}));
+        if (record) Shell.Record(replay::KeyLine({Shell.Seen, Shell.Waiting.front(), Shell.Polls}));
         Shell.Waiting.pop_front();
     }
+    ++Shell.Polls;
 }
 
 void Wait(std::uint64_t deadline, bool wakeOnKey) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/replay.h"
 #include "platform/common/tick_clock.h"
 #include "platform/game_result.h"
 #include "platform/pc_types.h"
@@ -122,7 +123,7 @@ enum class Pace {
 // pace Wait throws Stopped, at its own pace it waits for Esc. `headless`: no device at all, the
 // game's output dropped.
 struct Playback {
-    std::vector<std::pair<std::uint64_t, KeyCode>> Keys;
+    std::vector<replay::Key> Keys;
     std::uint64_t LastTick = 0;
     Pace Speed = Pace::Own;
     bool ThenPlayer = false;

@@ -195,6 +195,13 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
     if ((replaying || asked.Resume) && seedGiven)
         return BadArgument(build, std::string(replaying ? "--replay" : "--resume") +
                                       " takes the seed from the replay");
+    // A replay that cannot be played, or no game to continue, is told before anything is shown.
+    if (replaying)
+        if (std::string why = LoadAskedReplay(); !why.empty()) return Refuse(build, why);
+    if (asked.Resume && !CanResume()) {
+        Refuse(build, "no game was cut off: there is none to continue");
+        return 1;
+    }
     return std::nullopt;
 }
 

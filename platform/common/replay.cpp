@@ -99,7 +99,11 @@ std::string HeaderLine(std::string_view version, std::string_view frontEnd, std:
            " frontend=" + std::string(frontEnd) + " seed=" + std::to_string(seed);
 }
 
-std::string KeyLine(const Key &key) { return std::to_string(key.Tick) + " " + Hex4(key.Code); }
+std::string KeyLine(const Key &key) {
+    std::string tick = std::to_string(key.Tick);
+    if (key.Poll > 0) tick += "+" + std::to_string(key.Poll);
+    return tick + " " + Hex4(key.Code);
+}
 
 std::string EndLine(const End &end) {
     const GameResult &r = end.Result;
@@ -148,10 +152,17 @@ Parsed Parse(std::string_view text) {
             continue;
         }
         Key key;
-        if (w.size() != 2 || !Whole(w[0], key.Tick) || w[1].size() != 4 || !Whole(w[1], key.Code, 16))
+        const std::size_t plus = w[0].find('+');
+        const bool polled = plus != std::string_view::npos;
+        if (w.size() != 2 || !Whole(w[0].substr(0, plus), key.Tick) ||
+            (polled && (!Whole(w[0].substr(plus + 1), key.Poll) || key.Poll == 0)) || w[1].size() != 4 ||
+            !Whole(w[1], key.Code, 16))
             return fail("not 'tick key' nor 'end ...'");
         if (key.Tick > MaxTick) return fail("a tick beyond any game");
-        if (!game.Keys.empty() && key.Tick < game.Keys.back().Tick) return fail("a tick that goes back");
+        if (key.Poll > MaxPoll) return fail("more looks at the keyboard than any tick holds");
+        if (!game.Keys.empty() && (key.Tick < game.Keys.back().Tick ||
+                                   (key.Tick == game.Keys.back().Tick && key.Poll < game.Keys.back().Poll)))
+            return fail("a tick that goes back");
         game.Keys.push_back(key);
     }
     parsed.Game = std::move(game);

@@ -4,15 +4,17 @@
 // form does no I/O; the files are replay_file.h's, the page keeps the same text in its storage.
 //
 //   zoltari-replay 1 version=1.00 frontend=zoltari seed=1234567890
-//   183 3201
-//   240 011b
+//   183 3102
+//   240 1b01
 //   end 1022 quit 12345 67 8 0.5
 //
 // The first line: the format, the version of the program that played, the front end, the seed.
 // Then one line per key: the tick (decimal), the KeyCode (4 hex digits, the character in the high
-// byte). A game that ended through its score screen ends with "end", the tick it ended at, the
-// ending (lamer caught surrendered master, as the hall of fame writes it), money, fame, skill and
-// the grade. A replay without it was cut off: its game can be continued.
+// byte). A key that came after the game had already looked at the keyboard n times at that tick
+// has its tick written "183+n": time stands still for the game between its waits, so two keys
+// of one tick can still have come apart. A game that ended through its score screen ends with "end", the tick
+// it ended at, the ending (lamer caught surrendered master, as the hall of fame writes it), money, fame,
+// skill and the grade. A replay without it was cut off: its game can be continued.
 #pragma once
 
 #include <cstddef>
@@ -37,8 +39,11 @@ inline constexpr std::size_t MaxNameLength = 32;                 // version and 
 struct Key {
     std::uint64_t Tick = 0;
     KeyCode Code = 0;
+    std::uint32_t Poll = 0; // of the game's looks at the keyboard at that tick, the one it came at
     bool operator==(const Key &) const = default;
 };
+
+inline constexpr std::uint32_t MaxPoll = 1000;
 
 struct End {
     std::uint64_t Tick = 0;

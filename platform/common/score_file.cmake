@@ -14,6 +14,7 @@ if(ZOLTARI_TESTS)
   add_executable(zoltari_score_tests
     tests/scores/score_text_test.cpp
     tests/scores/score_file_test.cpp
+    tests/scores/replay_text_test.cpp
   )
   target_link_libraries(zoltari_score_tests PRIVATE zoltari_scores GTest::gtest_main)
   gtest_discover_tests(zoltari_score_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60)

@@ -34,7 +34,7 @@ void Say(const Build &build, const std::string &line) {
 
 Playback PlaybackOf(const replay::Replay &game, Pace pace, bool thenPlayer, bool headless) {
     Playback p;
-    for (const replay::Key &key : game.Keys) p.Keys.emplace_back(key.Tick, key.Code);
+    p.Keys = game.Keys;
     p.LastTick = game.LastTick();
     p.Speed = pace;
     p.ThenPlayer = thenPlayer;
@@ -172,18 +172,17 @@ void Ended(const Build &build, const GameResult &result, const std::string &repl
     scores::KeepEndedGame(result, Program(build).c_str(), Recorder.Failed ? "" : replayName);
 }
 
-int PlayBack(const Build &build, const Loaded &loaded) {
-    const replay::Replay &game = *loaded.Game;
+int PlayBack(const Build &build, const replay::Replay &game, const std::string &name) {
     SetSeed(game.Seed);
     Play(PlaybackOf(game, Pace::Own, false, false));
     try {
         const GameResult result = build.Game();
-        std::printf("%s: the replay %s ended: %s\n", Program(build).c_str(),
-                    scores::Printable(loaded.Name).c_str(), replay::ResultText(result).c_str());
+        std::printf("%s: the replay %s ended: %s\n", Program(build).c_str(), scores::Printable(name).c_str(),
+                    replay::ResultText(result).c_str());
     } catch (const Stopped &stopped) {
         platform::ReleaseScreen(0);
         std::printf("%s: the replay %s %s at tick %llu of %llu\n", Program(build).c_str(),
-                    scores::Printable(loaded.Name).c_str(), stopped.ByPlayer ? "stopped" : "ran out",
+                    scores::Printable(name).c_str(), stopped.ByPlayer ? "stopped" : "ran out",
                     static_cast<unsigned long long>(stopped.Tick),
                     static_cast<unsigned long long>(game.LastTick()));
     }
@@ -220,16 +219,26 @@ Request &Asked() {
     return request;
 }
 
+std::string LoadAskedReplay() {
+    Request &asked = Asked();
+    Loaded loaded = asked.ReplayFile ? Parse(replays::Load(*asked.ReplayFile), *asked.ReplayFile)
+                                     : LoadPlace(*asked.ReplayPlace);
+    if (!loaded.Game) return loaded.Error;
+    asked.Replay = std::move(loaded.Game);
+    asked.ReplayName = loaded.Name;
+    return "";
+}
+
 int RunSession(const Build &build) {
-    const Request &asked = Asked();
+    Request &asked = Asked();
     if (asked.ReplayFile || asked.ReplayPlace) {
-        const Loaded loaded = asked.ReplayFile ? Parse(replays::Load(*asked.ReplayFile), *asked.ReplayFile)
-                                               : LoadPlace(*asked.ReplayPlace);
-        if (!loaded.Game) {
-            Say(build, loaded.Error);
-            return 2;
+        if (!asked.Replay) {
+            if (std::string why = LoadAskedReplay(); !why.empty()) {
+                Say(build, why);
+                return 2;
+            }
         }
-        return PlayBack(build, loaded);
+        return PlayBack(build, *asked.Replay, asked.ReplayName);
     }
     if (asked.Resume) return Resume(build);
 
@@ -254,6 +263,8 @@ int VerifyFile(const Build &build, const std::string &path) {
     }
     return Flush(Check(build, *loaded.Game, scores::Printable(path), RecordNaming(loaded.Name)));
 }
+
+bool CanResume() { return replays::LatestCutOff().has_value(); }
 
 void TellCutOff(const Build &build) {
     const std::optional<replays::CutOff> cut = replays::LatestCutOff();

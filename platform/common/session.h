@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/common/replay.h"
+
 #include "platform/common/frontend.h"
 
 namespace frontend {
@@ -14,7 +16,15 @@ struct Request {
     bool Resume = false;
     std::optional<std::string> ReplayFile;  // --replay FILE
     std::optional<std::size_t> ReplayPlace; // --replay N
+    std::optional<replay::Replay> Replay;   // what --replay names, read before the screen is taken
+    std::string ReplayName;
 };
+
+// A game was cut off that --resume can continue.
+bool CanResume();
+
+// Reads what --replay names into Asked(): "" or the one line of why it cannot be played.
+std::string LoadAskedReplay();
 
 Request &Asked();
 

@@ -13,6 +13,7 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E AND TARGET zoltari_pty_harness)
     tests/e2e/play_e2e_test.cpp
     tests/e2e/scores_e2e_test.cpp
     tests/e2e/faults_e2e_test.cpp
+    tests/e2e/replay_e2e_test.cpp
   )
   target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_pty_harness zoltari_warnings GTest::gtest_main)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_BINARY="$<TARGET_FILE:zoltari>")
@@ -26,5 +27,11 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E AND TARGET zoltari_pty_harness)
   zoltari_link_game(zoltari_crashable zoltari_terminal)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_CRASHABLE="$<TARGET_FILE:zoltari_crashable>")
   add_dependencies(zoltari_e2e_tests zoltari_crashable)
+  # A replay on the scripted clock, for the replays' tests to hold the terminal's to it.
+  add_executable(zoltari_replay_scripted tests/e2e/replay_scripted.cpp)
+  zoltari_link_game(zoltari_replay_scripted zoltari_scripted)
+  target_link_libraries(zoltari_replay_scripted PRIVATE zoltari_scores)
+  target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_REPLAY_SCRIPTED="$<TARGET_FILE:zoltari_replay_scripted>")
+  add_dependencies(zoltari_e2e_tests zoltari_replay_scripted)
   gtest_discover_tests(zoltari_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()

@@ -34,6 +34,27 @@ if(ZOLTARI_FUZZ_CXX)
                    -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/key_decoder.dict
                    ${CMAKE_BINARY_DIR}/fuzz-corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/seeds)
   set_tests_properties(key_decoder_fuzz_short PROPERTIES TIMEOUT 60)
+
+  # The replay reader, the same way: a file from anywhere is outside input.
+  set(ZOLTARI_REPLAY_FUZZ_BIN ${CMAKE_BINARY_DIR}/replay_fuzz)
+  set(replay_fuzz_sources tests/fuzz/replay_fuzz.cpp platform/common/replay.cpp platform/common/score_file.cpp
+      screen/number_format.cpp)
+  list(TRANSFORM replay_fuzz_sources PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE replay_fuzz_paths)
+  add_custom_command(
+    OUTPUT ${ZOLTARI_REPLAY_FUZZ_BIN}
+    COMMAND ${ZOLTARI_FUZZ_CXX} ${ZOLTARI_FUZZ_FLAGS} -I${CMAKE_SOURCE_DIR} -MD -MF ${ZOLTARI_REPLAY_FUZZ_BIN}.d
+            ${replay_fuzz_paths} -o ${ZOLTARI_REPLAY_FUZZ_BIN}
+    DEPENDS ${replay_fuzz_sources}
+    DEPFILE ${ZOLTARI_REPLAY_FUZZ_BIN}.d
+    COMMENT "Building the replay reader's fuzz target with clang"
+    VERBATIM)
+  add_custom_target(zoltari_replay_fuzz ALL DEPENDS ${ZOLTARI_REPLAY_FUZZ_BIN})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/replay-fuzz-corpus)
+  add_test(NAME replay_fuzz_short
+           COMMAND ${ZOLTARI_REPLAY_FUZZ_BIN} -max_total_time=10 -max_len=4096 -timeout=5 -print_final_stats=1
+                   -dict=${CMAKE_SOURCE_DIR}/tests/fuzz/replay.dict
+                   ${CMAKE_BINARY_DIR}/replay-fuzz-corpus ${CMAKE_SOURCE_DIR}/tests/fuzz/replay-seeds)
+  set_tests_properties(replay_fuzz_short PROPERTIES TIMEOUT 60)
 else()
-  message(STATUS "clang++ not found: the key decoder's fuzz target is left out")
+  message(STATUS "clang++ not found: the key decoder's and the replay reader's fuzz targets are left out")
 endif()
