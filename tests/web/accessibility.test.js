@@ -57,10 +57,21 @@ test('the title, the menu and a message after a key are text; the new lines are 
   assert.match(described, /numerot 1–9 valitsevat komennon, Esc/);
   const fullscreen = title.find((n) => n.role === 'button' && n.name === 'Koko näyttö');
   assert.equal(fullscreen.props.focusable, true);
+  // The text lies over its cells, so that a selection covers what it copies: the title bar's
+  // text from column 0 spans its share of the 80 columns of row 0.
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => document.querySelector('#text div').textContent.includes('VERSIO'));
+  const laid = await page.evaluate(() => {
+    const row = document.querySelector('#text div'), range = document.createRange();
+    range.selectNodeContents(row);
+    const r = range.getBoundingClientRect(), v = document.getElementById('view').getBoundingClientRect();
+    return { left: r.left - v.left, middle: (r.top + r.bottom) / 2 - v.top, width: r.width, share: row.textContent.length / 80, w: v.width, h: v.height };
+  });
+  assert.ok(Math.abs(laid.left) < 1 && laid.middle > 0 && laid.middle < laid.h / 25, `row 0 at ${laid.left}, ${laid.middle}`);
+  assert.ok(Math.abs(laid.width - laid.share * laid.w) < laid.w / 160, `row 0 is ${laid.width} wide, not ${laid.share * laid.w}`);
   // Lines and blocks are pictures, not text to read out.
   assert.ok(texts(title).every((t) => !/[\u2500-\u25ff]/.test(t)), 'box and block characters in the text');
 
-  await page.keyboard.press('Space');
   const menu = ['Päävalikko - Mitä teet nyt?', '[ 1 ] ∙∙∙ Supplaa ohjelma', '[ESC] ∙∙∙ Lopeta peli'];
   await hasTexts(session, menu, 'the main menu');
   await liveSays(session, menu);

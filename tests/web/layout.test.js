@@ -85,3 +85,24 @@ test('desktops: the page fits, and after a game the final screen stays in sight'
 
 test('phones and tablets both ways: the keys a finger wide, nothing out of reach after a game', () =>
   checkAll(Touch, true));
+
+test('"Koko näyttö" on a phone: the whole page full screen with its keys, turned to landscape', async () => {
+  const context = await served.browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  // The lock as a phone's browser gives it; headless chromium has no screen to turn.
+  await context.addInitScript(() => {
+    screen.orientation.lock = (how) => { window.lockedTo = how; return Promise.resolve(); };
+  });
+  const page = await open(served, context);
+  await started(page);
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  await page.waitForFunction(() => window.lockedTo !== undefined);
+  assert.equal(await page.evaluate(() => window.lockedTo), 'landscape');
+  assert.equal(await page.isVisible('#touchkeys'), true);
+  await page.waitForFunction(() => document.getElementById('fullscreen').textContent === 'Pois koko näytöstä');
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await page.waitForFunction(() => document.getElementById('fullscreen').textContent === 'Koko näyttö');
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
