@@ -1,6 +1,7 @@
 // The page on desktops, tablets and phones: at the main menu it fills the viewport with nothing
 // to scroll, the screen the largest 4:3 box there is, the touch keys big enough for a finger;
-// after a game the final screen stays in sight and everything else can be scrolled to.
+// after a game the final screen and "Pelaa uudestaan" are in sight and the rest can be scrolled
+// to.
 'use strict';
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -50,7 +51,8 @@ function afterGame(m, where) {
   // The final screen in sight, the way on focused.
   assert.ok(m.view.t >= 0 && m.view.b <= m.vh + 0.5, `${where}: the final screen is out of sight`);
   assert.equal(m.focused, 'again', `${where}: focus`);
-  assert.ok(m.buttons.some((b) => b.name === 'Pelaa uudestaan'), `${where}: no "Pelaa uudestaan"`);
+  const again = m.buttons.find((b) => b.name === 'Pelaa uudestaan');
+  assert.ok(again && again.t >= 0 && again.b <= m.vh + 0.5, `${where}: "Pelaa uudestaan" is out of sight`);
 }
 
 async function checkAll(sizes, touch) {
