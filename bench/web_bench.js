@@ -87,14 +87,18 @@ async function main() {
     const cdp = await browser.newBrowserCDPSession();
     const pageCdp = await context.newCDPSession(page);
     await pageCdp.send('Performance.enable');
-    const renderers = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
-      .filter((p) => p.type === 'renderer').reduce((t, p) => t + p.cpuTime, 0);
+    // The GPU process composites what the page draws (in software under --disable-gpu): its
+    // CPU is the page's cost too, as the X server's is the window's.
+    const cpuOf = async (type) => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((p) => p.type === type).reduce((t, p) => t + p.cpuTime, 0);
+    const renderers = () => cpuOf('renderer'), gpu = () => cpuOf('GPU');
     const task = async () => (await pageCdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-    const before = { cpu: await renderers(), task: await task(), ...(await page.evaluate(() => ({ frames: Module.webFrames, timers: window.timersSet }))) };
+    const before = { cpu: await renderers(), gpu: await gpu(), task: await task(), ...(await page.evaluate(() => ({ frames: Module.webFrames, timers: window.timersSet }))) };
     await page.waitForTimeout(idleSeconds * 1000);
-    const after = { cpu: await renderers(), task: await task(), ...(await page.evaluate(() => ({ frames: Module.webFrames, timers: window.timersSet }))) };
+    const after = { cpu: await renderers(), gpu: await gpu(), task: await task(), ...(await page.evaluate(() => ({ frames: Module.webFrames, timers: window.timersSet }))) };
     const per = (x) => x / idleSeconds;
     rows.push(['idle main menu: renderer processes CPU', `${(per(after.cpu - before.cpu) * 100).toFixed(3)} % of a core (${idleSeconds} s; target < 0.1 %)`]);
+    rows.push(['idle main menu: GPU process CPU', `${(per(after.gpu - before.gpu) * 100).toFixed(3)} % of a core`]);
     rows.push(['idle main menu: page main-thread task time', `${(per(after.task - before.task) * 100).toFixed(3)} % of a core`]);
     rows.push(['idle main menu: frames drawn / timers set', `${per(after.frames - before.frames).toFixed(2)} / ${per(after.timers - before.timers).toFixed(2)} a second (cursor blink: 8.76 toggles a second; a pressure step every 11.0 s)`]);
   } finally {

@@ -6,7 +6,8 @@ const http = require('node:http');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const Types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
 // The chromium on PATH (or $CHROMIUM), as users' browsers may live elsewhere than Debian's.
 function chromiumPath() {
@@ -35,11 +36,21 @@ async function serveDir(dir) {
 
 // Headless chromium with nothing that reaches the network; playwright-core gives every launch a
 // fresh profile of its own. Without a sandbox only as root, where chromium refuses to start.
-function launchChromium() {
+function chromiumArgs() {
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: chromiumPath(), args });
+  return args;
 }
 
-module.exports = { serveDir, launchChromium };
+function launchChromium() {
+  return chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs() });
+}
+
+// The same with a profile in `dir` that outlives the context, as a user's does: not incognito,
+// so the page can be installed.
+function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, { executablePath: chromiumPath(), args: chromiumArgs(), ...options });
+}
+
+module.exports = { serveDir, launchChromium, launchProfile };

@@ -1,12 +1,17 @@
 // The page around the game (prepended to the emscripten script): draws what the wasm hands it,
-// passes keys, touches and the page's visibility in, settles the game's waits, and loads and
-// stores the text of the results kept in localStorage (what to add to it, and how it reads, is
-// the wasm's). No loop runs: everything here answers an event or a timer.
+// scaled to the page, keeps the cells' text for screen readers, passes keys, touches and the
+// page's visibility in, settles the game's waits, and loads and stores the text of the results
+// kept in localStorage (what to add to it, and how it reads, is the wasm's). No loop runs:
+// everything here answers an event or a timer.
 (function () {
   const Rows = 400; // vga::ScreenHeight
+  const Width = 720; // vga::ScreenWidth
   const ScoreStore = 'zoltari.scores';
+  // The wasm's dots land on `canvas` as they are; `view` shows them.
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  const view = document.getElementById('view');
+  const viewContext = view.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
   let running = false;
   let wake = null;
@@ -22,8 +27,90 @@
     if (image === null || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pixels)
       image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * Rows * 4), width, Rows);
     context.putImageData(image, 0, 0, x, y, w, h);
+    enlarge(x, y, w, h);
     if (Module.webFrames++ === 0) Module.webFirstFrameAt = performance.now();
   };
+
+  // Sharp bilinear: the dots grow by whole factors here, with no smoothing, to the largest size
+  // that fits the view's device pixels; the browser's linear filter scales the rest. Every dot is
+  // then as wide as the next, with at most one soft pixel at its edges.
+  let factorX = 1, factorY = 1;
+  function enlarge(x, y, w, h) {
+    viewContext.imageSmoothingEnabled = false;
+    viewContext.drawImage(canvas, x, y, w, h, x * factorX, y * factorY, w * factorX, h * factorY);
+  }
+  function fit(deviceWidth, deviceHeight) {
+    const fx = Math.max(1, Math.floor(deviceWidth / Width)), fy = Math.max(1, Math.floor(deviceHeight / Rows));
+    if (fx !== factorX || fy !== factorY) {
+      factorX = fx;
+      factorY = fy;
+      view.width = Width * fx; // clears the view
+      view.height = Rows * fy;
+      enlarge(0, 0, Width, Rows);
+    }
+    squeezeText();
+  }
+  // A zoom changes the view's size in CSS pixels too, so this sees every change of its dots.
+  new ResizeObserver(([entry]) => {
+    fit(Math.round(entry.contentRect.width * devicePixelRatio), Math.round(entry.contentRect.height * devicePixelRatio));
+  }).observe(view);
+
+  // The text layer: one row of text for each row of cells, laid over the picture so that a
+  // selection covers the characters it copies. Its font is squeezed to 80 columns across.
+  const text = document.getElementById('text');
+  const rowsShown = [];
+  for (let row = 0; row < 25; ++row) rowsShown.push(text.appendChild(document.createElement('div')));
+  function squeezeText() {
+    const style = getComputedStyle(text);
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = `${style.fontSize} ${style.fontFamily}`;
+    const natural = measure.measureText('M'.repeat(80)).width;
+    const wanted = view.getBoundingClientRect().width;
+    if (natural > 0 && wanted > 0) text.style.setProperty('--squeeze', String(wanted / natural));
+  }
+
+  // Lines and blocks are pictures: a screen reader would name every one.
+  const readable = (row) => row.replace(/[\u2500-\u25ff]/g, ' ').trimEnd();
+  let rows = new Array(25).fill('');
+  let spoken = rows;
+  let speakTimer = 0;
+
+  // The screen's characters changed (the wasm's 25 rows, as UTF-8 lines).
+  Module.webText = (screenText) => {
+    const next = screenText.split('\n').map(readable);
+    next.forEach((row, i) => { if (row !== rows[i]) rowsShown[i].textContent = row; });
+    rows = next;
+    // Said once the screen has settled: a typed line whole, not letter by letter.
+    clearTimeout(speakTimer);
+    speakTimer = setTimeout(speak, 400);
+  };
+
+  // What is new since the last time: the message window's rows that changed, and the lines that
+  // have scrolled into the bottom rows; at most MaxSaid lines at once.
+  const Window = [10, 19], Bottom = [19, 25], MaxSaid = 12;
+  function newLines(before, after) {
+    const lines = [];
+    for (let r = Window[0]; r < Window[1]; ++r) if (after[r] !== before[r] && after[r].trim()) lines.push(after[r]);
+    const old = before.slice(...Bottom), now = after.slice(...Bottom);
+    if (old.some((row, i) => row !== now[i])) {
+      // The bottom rows scroll up one row for each message: find how far.
+      let shift = 1;
+      while (shift < now.length && !old.slice(shift).every((row, i) => row === now[i])) ++shift;
+      lines.push(...now.slice(now.length - shift).filter((row) => row.trim()));
+    }
+    return lines.map((line) => line.trim()).slice(-MaxSaid);
+  }
+  const said = document.getElementById('said');
+  function speak() {
+    speakTimer = 0;
+    const lines = newLines(spoken, rows);
+    spoken = rows;
+    if (lines.length === 0) return;
+    // A new node each time, so that the same words twice are said twice.
+    const p = document.createElement('p');
+    p.textContent = lines.join('\n');
+    said.replaceChildren(p);
+  }
 
   Module.webToggleIn = (ms) => {
     clearTimeout(toggle);
@@ -78,6 +165,9 @@
     document.getElementById('scores').textContent = table;
     document.getElementById('message').textContent = message;
     document.getElementById('after').hidden = false;
+    // The way on, in reach of the keyboard, the final screen left in sight.
+    document.documentElement.classList.add('over');
+    document.getElementById('again').focus({ preventScroll: true });
     Module.webOver = true;
   };
 
@@ -121,10 +211,14 @@
     return taken;
   }
 
-  // Reload, full screen, the developer tools and the window's own keys stay the browser's.
+  // Reload, full screen, the developer tools and the window's own keys stay the browser's; so do
+  // Tab, which moves between the page's buttons (the game has no command on it), and Enter and
+  // Space on a button.
   const BrowserCtrlKeys = ['KeyR', 'KeyW', 'KeyT', 'KeyN', 'KeyQ', 'Tab', 'PageUp', 'PageDown'];
   function browsers(e) {
     return e.metaKey || e.code === 'F5' || e.code === 'F11' || e.code === 'F12' ||
+      (e.code === 'Tab' && !e.ctrlKey && !e.altKey) ||
+      (e.target instanceof HTMLButtonElement && (e.key === 'Enter' || e.key === ' ')) ||
       (e.ctrlKey && BrowserCtrlKeys.includes(e.code)) ||
       (e.ctrlKey && e.shiftKey && (e.code === 'KeyI' || e.code === 'KeyJ'));
   }
@@ -139,8 +233,10 @@
     button.addEventListener('touchstart', tap, { passive: false });
     button.addEventListener('mousedown', tap);
   }
-  if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches)
+  if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
     document.getElementById('touchkeys').hidden = false;
+    document.documentElement.classList.add('touch');
+  }
 
   document.addEventListener('visibilitychange', () => {
     if (!running) return;
@@ -148,9 +244,22 @@
     if (wake !== null) wake();
   });
 
-  document.getElementById('fullscreen').addEventListener('click', () => {
-    const frame = document.getElementById('frame');
-    if (frame.requestFullscreen) frame.requestFullscreen();
+  // The whole page goes full screen, so that a phone keeps its keys; a phone turns on its side
+  // where the browser lets the page lock it.
+  const fullscreen = document.getElementById('fullscreen');
+  fullscreen.addEventListener('click', async () => {
+    if (document.fullscreenElement) { document.exitFullscreen(); return; }
+    if (!document.documentElement.requestFullscreen) return;
+    try {
+      await document.documentElement.requestFullscreen({ navigationUI: 'hide' });
+      if (document.documentElement.classList.contains('touch') && screen.orientation && screen.orientation.lock)
+        await screen.orientation.lock('landscape');
+    } catch (e) {
+      // Refused (no full screen here, or no lock): the page stays as it is.
+    }
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullscreen.textContent = document.fullscreenElement ? 'Pois koko näytöstä' : 'Koko näyttö';
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
@@ -176,6 +285,10 @@
       return;
     }
     if (document.hidden) Module._web_visibility(1);
+    // Nothing blinks for those who asked for less motion.
+    const still = matchMedia('(prefers-reduced-motion: reduce)');
+    Module._web_still(still.matches ? 1 : 0);
+    still.addEventListener('change', () => Module._web_still(still.matches ? 1 : 0));
     running = true;
     Module.callMain([]);
   };

@@ -9,7 +9,7 @@ if(NOT ZOLTARI_HOST_TOOLS_DIR)
   set(host_env ${CMAKE_COMMAND} -E env --unset=CC --unset=CXX --unset=CXXFLAGS --unset=LDFLAGS)
   execute_process(
     COMMAND ${host_env} ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/host_tools -B ${host_dir} -G Ninja
-            -DCMAKE_BUILD_TYPE=Release
+            -DCMAKE_BUILD_TYPE=Release -DZOLTARI_GENERATED_DIR=${CMAKE_BINARY_DIR}/generated
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "configuring the host tools (fontc, artc) in ${host_dir} failed")
@@ -22,4 +22,9 @@ if(NOT ZOLTARI_HOST_TOOLS_DIR)
     COMMENT "Building the host tools (fontc, artc)"
     VERBATIM)
   set(ZOLTARI_HOST_TOOLS_DIR ${host_dir})
+  # iconc, for the page's icons, only where the host has libpng.
+  file(STRINGS ${host_dir}/CMakeCache.txt ZOLTARI_HOST_ICONC REGEX "^ZOLTARI_HOST_ICONC:INTERNAL=ON$")
+  if(ZOLTARI_HOST_ICONC)
+    set(ZOLTARI_HOST_ICONC_BUILD ${host_env} ${CMAKE_COMMAND} --build ${host_dir} --target iconc)
+  endif()
 endif()

@@ -2,7 +2,7 @@
 // blocking call, Block, suspends through ASYNCIFY on a promise that settles at the deadline or on
 // a key, so the page polls nothing. The page's script (glue.js) delivers keys and visibility
 // through the exports below and draws what Show hands it; the cells are drawn here, by the
-// shared VGA code.
+// shared VGA code. The screen's characters go to the page as text too, for screen readers.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -26,6 +26,7 @@ EM_JS(void, JsPut, (const std::uint32_t *pixels, int width, int x, int y, int w,
 EM_JS(void, JsToggleIn, (double ms), { Module.webToggleIn(ms); });
 EM_JS(void, JsStdout, (const char *line), { Module.webStdout(UTF8ToString(line)); });
 EM_JS(void, JsCaption, (const char *line), { if (Module.webCaption) Module.webCaption(UTF8ToString(line)); });
+EM_JS(void, JsText, (const char *rows), { Module.webText(UTF8ToString(rows)); });
 EM_ASYNC_JS(void, JsSuspend, (double untilMs, int onKey), { await Module.webSuspend(untilMs, onKey); });
 // clang-format on
 
@@ -38,6 +39,8 @@ std::vector<std::uint32_t> Pixels(static_cast<std::size_t>(vga::ScreenHeight) * 
 vga::ScreenState Drawn;
 vga::Cursor CursorAt{};
 bool Hidden = false;
+bool Still = false;                 // prefers-reduced-motion: nothing blinks
+std::array<char, ScreenCells> Said; // the characters last handed to the page as text
 
 bool AnythingBlinks() {
     if (CursorAt.Shown) return true;
@@ -50,13 +53,30 @@ void Redraw() {
     // The shell's monotonic clock is performance.now() here, the blink timer's clock too.
     const std::int64_t now = frontend::NowNs();
     const int width = vga::ScreenWidth(Look);
-    vga::Rect r =
-        vga::UpdateScreen(Drawn, Shown.data(), CursorAt, Pixels.data(), width, Look, vga::PhasesAt(now));
+    const vga::Phases phases = Still ? vga::Phases{} : vga::PhasesAt(now);
+    vga::Rect r = vga::UpdateScreen(Drawn, Shown.data(), CursorAt, Pixels.data(), width, Look, phases);
     if (r.W > 0) JsPut(Pixels.data(), width, r.X, r.Y, r.W, r.H);
-    if (Hidden || !AnythingBlinks())
+    if (Still || Hidden || !AnythingBlinks())
         JsToggleIn(-1);
     else
         JsToggleIn(static_cast<double>(vga::NextToggleAfter(now) - now) / 1e6);
+}
+
+// The rows as UTF-8 lines, when a character changed: colours and blinking are not text.
+void SayText() {
+    bool same = true;
+    for (int i = 0; i < ScreenCells; ++i) {
+        const char c = static_cast<char>(CellChar(Shown[i]));
+        same = same && Said[i] == c;
+        Said[i] = c;
+    }
+    if (same) return;
+    std::string rows;
+    for (int row = 0; row < MaxScreenRows; ++row) {
+        if (row > 0) rows += '\n';
+        rows += cp437::Utf8Of(std::string_view(Said.data() + row * MaxScreenCols, MaxScreenCols));
+    }
+    JsText(rows.c_str());
 }
 
 } // namespace
@@ -68,6 +88,7 @@ void TakeScreen() { CursorAt = {true, 0, 0}; }
 void Show(const Cell *cells) {
     std::copy(cells, cells + ScreenCells, Shown.begin());
     Redraw();
+    SayText();
 }
 
 void GiveScreenBack(int row) {
@@ -129,6 +150,12 @@ EMSCRIPTEN_KEEPALIVE void web_visibility(int hidden) {
         frontend::GameClock().Pause(frontend::NowNs());
     else
         frontend::GameClock().Resume(frontend::NowNs());
+    Redraw();
+}
+
+// prefers-reduced-motion, as the page reads it: 1 stops the blinking, the cursor shown steadily.
+EMSCRIPTEN_KEEPALIVE void web_still(int still) {
+    Still = still != 0;
     Redraw();
 }
 

@@ -129,6 +129,25 @@ async function solidCellsMatchPalette(page, cells) {
   assert.deepEqual(wrong, [], 'cells not in their palette colour');
 }
 
+// A whole game: the title's key, the shop and its typing, leaving it, a pressure step in the
+// main loop, quitting, and a key in the ending's story: every kind of wait the game has.
+const WholeGame = [[Space, 20], [Key1, 30], [Esc, 90], [Esc, 260], [Space, 300]];
+// The shortest: the title, quitting at once, keys through the story.
+const ShortGame = [[Space, 2], [Esc, 4], [Space, 6], [Space, 8], [Space, 10]];
+const KeyNames = { [Space]: ['Space', ' '], [Key1]: ['Digit1', '1'], [Esc]: ['Escape', 'Escape'] };
+
+// Gives the page the keys for their ticks and waits for the game's end; resolves to the final
+// cells.
+async function playToEnd(page, keys) {
+  await page.waitForFunction(() => window.Module && Module.webTest && Module.calledRun, null, { timeout: 10000 });
+  for (const [key, tick] of keys) {
+    const [code, name] = KeyNames[key];
+    assert.equal(await page.evaluate(([c, n, t]) => Module.webTest.keyAt(c, n, 0, t), [code, name, tick]), key);
+  }
+  await page.waitForFunction(() => Module.webOver === true, null, { timeout: 60000, polling: 200 });
+  return cellsOf(page);
+}
+
 async function cdpKey(session, { code, key, text = '', vk = 0, location = 0, modifiers = 0 }) {
   await session.send('Input.dispatchKeyEvent',
     { type: text ? 'keyDown' : 'rawKeyDown', code, key, text, unmodifiedText: text,
@@ -140,5 +159,5 @@ async function cdpKey(session, { code, key, text = '', vk = 0, location = 0, mod
 module.exports = {
   Cols, Rows, Seed, Space, Key1, Esc,
   serve, site, expected, open, started, cellsOf, text, screenText, showsCells, canvasDiff,
-  solidCellsMatchPalette, cdpKey,
+  solidCellsMatchPalette, cdpKey, WholeGame, ShortGame, playToEnd,
 };

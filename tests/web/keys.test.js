@@ -24,7 +24,6 @@ test('keys reach the game as the BIOS words; the browser keeps the keys the game
     [{ code: 'Numpad1', key: 'End', vk: 35, location: 3 }, '004F'], // a synthetic keypad key: Num Lock off
     [{ code: 'Numpad8', key: 'ArrowUp', vk: 38, location: 3 }, '0048'],
     [{ code: 'KeyA', key: 'a', text: 'a', vk: 65 }, '611E'],
-    [{ code: 'Tab', key: 'Tab', vk: 9 }, '090F'],
     [{ code: 'Backspace', key: 'Backspace', vk: 8 }, '080E'],
     [{ code: 'F1', key: 'F1', vk: 112 }, '003B'],
   ];
@@ -39,10 +38,20 @@ test('keys reach the game as the BIOS words; the browser keeps the keys the game
     });
     assert.equal(await page.evaluate(() => window.lastPrevented), true, `${event.code} was left to the browser`);
   }
-  for (const code of ['F12', 'F11']) {
-    await cdpKey(session, { code, key: code, vk: code === 'F12' ? 123 : 122 });
+  // Tab moves to the screen, then to the page's buttons: no keyboard trap.
+  const focused = [];
+  for (const [code, vk] of [['F12', 123], ['F11', 122], ['Tab', 9], ['Tab', 9]]) {
+    await cdpKey(session, { code, key: code, vk });
     assert.equal(await page.evaluate(() => window.lastPrevented), false, `${code} was taken from the browser`);
+    if (code === 'Tab') focused.push(await page.evaluate(() => document.activeElement.id));
   }
+  assert.deepEqual(focused, ['view', 'fullscreen']);
+  // Enter on a button is the button's, not the game's.
+  await page.evaluate(() => { document.activeElement.addEventListener('click', () => { window.clicked = true; }); });
+  const before = await cellsOf(page);
+  await cdpKey(session, { code: 'Enter', key: 'Enter', text: '\r', vk: 13 });
+  assert.equal(await page.evaluate(() => window.clicked), true);
+  assert.deepEqual(await cellsOf(page), before);
   assert.deepEqual(page.errors, []);
   await context.close();
 });

@@ -4,27 +4,19 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  site, Space, Key1, Esc, expected, open, cellsOf, screenText, showsCells, canvasDiff,
+  site, expected, open, cellsOf, screenText, showsCells, canvasDiff, WholeGame, playToEnd,
 } = require('./browser_rig.js');
 
 const served = site();
 
 test('a whole game to its ending: the scripted game\'s final screen, the record kept and listed', async () => {
-  // The title's key, the shop and its typing, leaving it, a pressure step in the main loop,
-  // quitting, and a key in the ending's story: every kind of wait the game has.
-  const keys = [[Space, 20], [Key1, 30], [Esc, 90], [Esc, 260], [Space, 300]];
-  const named = { [Space]: ['Space', ' '], [Key1]: ['Digit1', '1'], [Esc]: ['Escape', 'Escape'] };
+  const keys = WholeGame;
   const context = await served.browser.newContext();
   const page = await open(served, context);
-  await page.waitForFunction(() => window.Module && Module.webTest && Module.calledRun, null, { timeout: 10000 });
-  for (const [key, tick] of keys) {
-    const [code, name] = named[key];
-    assert.equal(await page.evaluate(([c, n, t]) => Module.webTest.keyAt(c, n, 0, t), [code, name, tick]), key);
-  }
-  await page.waitForFunction(() => Module.webOver === true, null, { timeout: 60000, polling: 200 });
+  const final = await playToEnd(page, keys);
   const want = expected(keys, null);
-  assert.equal(screenText(await cellsOf(page)), screenText(want.cells));
-  assert.deepEqual(await cellsOf(page), want.cells);
+  assert.equal(screenText(final), screenText(want.cells));
+  assert.deepEqual(final, want.cells);
   assert.deepEqual(await canvasDiff(page, want), []);
 
   const kept = (await page.evaluate(() => localStorage.getItem('zoltari.scores'))).trim().split('\n');
