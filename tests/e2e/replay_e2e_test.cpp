@@ -158,6 +158,20 @@ TEST_F(Replays, AGameIsRecordedKeptVerifiedAndPlayedBackToTheSameScreen) {
     EXPECT_NE(again.Output.find("the replay " + files[0].filename().string() + " ended: " + result),
               std::string::npos);
     pty::Close(again);
+
+    // The best kept game by its place; Space pauses it, Esc stops it where it stands.
+    pty::Session best;
+    Start(best, {"--replay=1"});
+    ASSERT_TRUE(pty::WaitFor(best, "UUSINTA 1x", 10s, 25)) << pty::Dump(pty::ScreenOf(best));
+    pty::Type(best, " ");
+    EXPECT_TRUE(pty::WaitFor(best, "UUSINTA TAUOLLA", 5s, 25)) << pty::Dump(pty::ScreenOf(best));
+    pty::Press(best, pty::Key::Esc);
+    pty::WaitExit(best, 10s);
+    EXPECT_EQ(best.Status.How, pty::Ended::Exited);
+    EXPECT_EQ(best.Status.Code, 0);
+    EXPECT_NE(best.Output.find("the replay " + files[0].filename().string() + " stopped at tick "),
+              std::string::npos);
+    pty::Close(best);
     EXPECT_EQ(Kept().size(), 1u); // a replay played back is not recorded again
     EXPECT_EQ(ReadFile(Data() / "zoltari" / "scores"), scores);
 }
