@@ -371,7 +371,7 @@ std::uint64_t ElapsedTicks() { return Shell.Seen; }
 void PollKeys(KeyQueue &queue) {
     TakeInput();
     if (Shell.Replay.On) ReleaseReplayKeys();
-    const bool record = Shell.Record != nullptr && !Shell.Replay.On;
+    const bool record = Shell.Record != nullptr && !Shell.Replay.On && Shell.Seen <= replay::MaxTick;
     while (!Shell.Waiting.empty() && queue.Post(Shell.Waiting.front())) {
         if (record) Shell.Record(replay::KeyLine({Shell.Seen, Shell.Waiting.front(), Shell.Polls}));
         Shell.Waiting.pop_front();

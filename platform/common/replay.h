@@ -33,8 +33,10 @@ inline constexpr int FormatVersion = 1;
 
 // What a reader takes at most: more than any game can hold, less than can hurt.
 inline constexpr std::size_t MaxBytes = 8u << 20;
-inline constexpr std::uint64_t MaxTick = std::uint64_t{1} << 40; // some 1900 years of ticks
-inline constexpr std::size_t MaxNameLength = 32;                 // version and front end
+// Some ten days of play, pauses left out: a replay checked at the fastest never takes more than
+// seconds, whatever a hostile file says. A longer game is recorded up to there.
+inline constexpr std::uint64_t MaxTick = std::uint64_t{1} << 24;
+inline constexpr std::size_t MaxNameLength = 32; // version and front end
 
 struct Key {
     std::uint64_t Tick = 0;

@@ -262,6 +262,14 @@ TEST_F(Replays, FilesThatAreNoPlayableReplaysAreRefusedInOneLine) {
     const CommandRun past = Run(ZOLTARI_BINARY, "--verify '" + (Dir / "past.replay").string() + "'");
     EXPECT_EQ(past.Status, 2) << past.Out;
     EXPECT_NE(past.Out.find("1 of its keys come after its game's end"), std::string::npos) << past.Out;
+    // A key as far ahead as a replay may put one, the game waiting in the shop all that while:
+    // checked in seconds, never a hang.
+    std::ofstream(Dir / "far.replay") << "zoltari-replay 1 version=1.00 frontend=zoltari seed=1\n"
+                                      << "20 2039\n40 3102\n16777216 1b01\n";
+    const auto farFrom = std::chrono::steady_clock::now();
+    const CommandRun far = Run(ZOLTARI_BINARY, "--verify '" + (Dir / "far.replay").string() + "'");
+    EXPECT_EQ(far.Status, 0) << far.Out << far.Err;
+    EXPECT_LT(std::chrono::steady_clock::now() - farFrom, 30s);
     // A score it does not reach: 1.
     const auto [result, screen] = Scripted(Dir / "past.replay");
     std::ofstream(Dir / "claim.replay") << header << "20 2039\n30 1b01\n400 2039\nend 400 master 1 2 3 4\n";

@@ -72,7 +72,7 @@ TEST(ReplayText, DamagedTextIsRefusedWithItsLineAndReason) {
         {Header + "-1 782d\n", "line 2: not 'tick key' nor 'end ...'"},
         {Header + "0x12 782d\n", "line 2: not 'tick key' nor 'end ...'"},
         {Header + "\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "1099511627777 782d\n", "line 2: a tick beyond any game"},
+        {Header + "16777217 782d\n", "line 2: a tick beyond any game"},
         {Header + "18+0 782d\n", "line 2: not 'tick key' nor 'end ...'"},
         {Header + "18+ 782d\n", "line 2: not 'tick key' nor 'end ...'"},
         {Header + "18+-1 782d\n", "line 2: not 'tick key' nor 'end ...'"},
