@@ -10,7 +10,7 @@ if [ "${1:-}" = "--build-only" ]; then build_only=true; shift; fi
 port="${1:-8080}"
 case "$port" in '' | *[!0-9]*) echo "web.sh: not a port: $port" >&2; exit 2 ;; esac
 
-tools/deps.sh                      # emscripten and the fonts among everything else
+tools/deps.sh web                  # emscripten and the fonts
 export NODE_PATH=/usr/share/nodejs # Debian's emscripten finds its node modules there
 cmake --preset web >/dev/null
 if $build_only; then
