@@ -19,6 +19,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zoltari_man_gz ALL DEPENDS ${ZOLTARI_MAN_GZ})
 install(TARGETS zoltari RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+# Stripped as dh_strip does: CPack's plain strip leaves the compiler's .comment, which lintian tags.
+function(zoltari_install_stripped binary component)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                        --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/${binary}\"
+                                COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
+endfunction()
+zoltari_install_stripped(zoltari debian)
 install(FILES ${ZOLTARI_MAN_GZ} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright DESTINATION share/doc/zoltari COMPONENT debian
         EXCLUDE_FROM_ALL)
@@ -49,6 +57,7 @@ if(ZOLTARI_SDL_BUILT)
     VERBATIM)
   add_custom_target(zoltari_sdl_man_gz ALL DEPENDS ${ZOLTARI_SDL_MAN_GZ})
   install(TARGETS zoltari-sdl RUNTIME DESTINATION games COMPONENT sdl EXCLUDE_FROM_ALL)
+  zoltari_install_stripped(zoltari-sdl sdl)
   install(FILES ${ZOLTARI_SDL_MAN_GZ} DESTINATION share/man/man6 COMPONENT sdl EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright-sdl DESTINATION share/doc/zoltari-sdl
           RENAME copyright COMPONENT sdl EXCLUDE_FROM_ALL)
