@@ -132,7 +132,10 @@ if(ZOLTARI_TESTS)
     add_test(NAME install_debian_package
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUT=${CMAKE_BINARY_DIR}/package-test
                      -DCPACK=${CMAKE_CPACK_COMMAND}
-                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DREADELF=${CMAKE_READELF} -DSDL=${ZOLTARI_SDL_BUILT}
+                     -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DSDL=${ZOLTARI_SDL_BUILT}
+                     # the hardening is checked where it is built: _FORTIFY_SOURCE only outside debug
+                     "-DREADELF=$<$<BOOL:${ZOLTARI_HARDENING}>:${CMAKE_READELF}>"
+                     "-DFORTIFIED=$<AND:$<BOOL:${ZOLTARI_HARDENING}>,$<NOT:$<CONFIG:Debug>>>"
                      "-DICON_SIZES=${ZOLTARI_ICON_SIZES}" -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
     set_tests_properties(install_debian_package PROPERTIES TIMEOUT 120)
   endif()

@@ -1,6 +1,6 @@
 # `cpack -G DEB` makes a package with Debian's layout for games and a declared dependency on
 # ncurses; with SDL=ON also the window build's package, which depends on SDL2 and not ncurses.
-#   cmake -DBUILD_DIR=build -DOUT=/tmp/somewhere -DCPACK=cpack -DDPKG_DEB=dpkg-deb [-DREADELF=readelf] [-DSDL=ON]
+#   cmake -DBUILD_DIR=build -DOUT=/tmp/somewhere -DCPACK=cpack -DDPKG_DEB=dpkg-deb [-DREADELF=readelf [-DFORTIFIED=ON]] [-DSDL=ON]
 #         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -99,7 +99,7 @@ function(check_hardening deb binary)
   if(NOT elf MATCHES "GNU_RELRO" OR NOT elf MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW|\\(BIND_NOW\\)")
     string(APPEND problems "  ${binary} has no full RELRO (GNU_RELRO and BIND_NOW)\n")
   endif()
-  if(NOT syms MATCHES "__[a-z_]+_chk@")
+  if(FORTIFIED AND NOT syms MATCHES "__[a-z_]+_chk@")
     string(APPEND problems "  ${binary} calls no fortified function (_FORTIFY_SOURCE)\n")
   endif()
   set(problems "${problems}" PARENT_SCOPE)
