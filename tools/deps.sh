@@ -26,10 +26,11 @@ windows=(cmake ninja-build g++ console-setup-linux g++-mingw-w64-x86-64 binutils
 test=("${window[@]}" "${web[@]}" "${windows[@]}" libgtest-dev libvterm-dev clang libclang-rt-dev
   clang-format ncurses-term xvfb xdotool x11-xkb-utils imagemagick openbox desktop-file-utils
   chromium nodejs npm gettext dpkg-dev file)
-# The packages' tools and lintian; mmdebstrap makes the Debian roots the files are checked in,
-# libvterm-dev builds the harness that reads the game's screen there, git makes the source tarball.
-release=("${window[@]}" "${web[@]}" "${windows[@]}" dpkg-dev file lintian mmdebstrap libvterm-dev git
-  xz-utils)
+# The packages' tools and lintian; mmdebstrap makes the Debian roots the files are checked in and
+# mount mounts /dev and /proc there, libvterm-dev builds the harness that reads the game's screen
+# there, git makes the source tarball.
+release=("${window[@]}" "${web[@]}" "${windows[@]}" dpkg-dev file lintian mmdebstrap mount libvterm-dev
+  git xz-utils)
 
 sets=("$@")
 [ ${#sets[@]} -eq 0 ] && sets=(test)

@@ -22,6 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "release-test: needs root (chroot, mounts)" >&2; exit 1; }
   exec sudo --preserve-env=XDG_CACHE_HOME,ZOLTARI_DEBIAN_MIRROR "$0" "$@"
 fi
+tools/deps.sh release
 root=$(pwd)
 dist="$root/dist"
 shots="$root/build-release/zoltari_screenshot"
@@ -37,7 +38,7 @@ mirror="${ZOLTARI_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 mkdir -p "$cache/apt-archives"
 work=$(mktemp -d)
 chmod 755 "$work" # the user who is not root runs the executable from here
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf --one-file-system "$work"' EXIT
 
 failures=0
 ok() { echo "ok    $*"; }
@@ -51,7 +52,8 @@ fresh_root() {
   local tar="$cache/$1.tar"
   if [ -z "$(find "$tar" -mtime -30 2>/dev/null)" ]; then
     echo "release-test: making a $1 root with mmdebstrap from $mirror" >&2
-    mmdebstrap --quiet --variant=apt --include=ncurses-base "$1" "$tar.part" "$mirror"
+    rm -rf "$tar.part"
+    mmdebstrap --quiet --format=tar --variant=apt --include=ncurses-base "$1" "$tar.part" "$mirror"
     mv "$tar.part" "$tar"
   fi
   mkdir -p "$2"
@@ -117,9 +119,10 @@ else
 fi
 
 fresh_root bullseye "$work/bullseye"
+bullseye="Debian $(cat "$work/bullseye/etc/debian_version")"
 cp "$static" "$work/bullseye/usr/local/bin/zoltari"
 root_command "$work/bullseye" /usr/local/bin/zoltari
-check_title static-bullseye "Debian $(cat "$work/bullseye/etc/debian_version") root" "${R[@]}"
+check_title static-bullseye "a $bullseye root" "${R[@]}"
 
 bare="$work/bare"
 mkdir -p "$bare/dev" "$bare/usr/share/terminfo/x"
@@ -152,17 +155,18 @@ fi
 
 echo "== the Debian packages, $(cd "$dist" && echo zoltari*.deb)"
 fresh_root bookworm "$work/bookworm"
+bookworm="Debian $(cat "$work/bookworm/etc/debian_version")"
 cp "${debs[@]}" "$work/bookworm/tmp/"
 if in_root "$work/bookworm" sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
       apt-get install -y -qq --no-install-recommends /tmp/zoltari_*.deb /tmp/zoltari-sdl_*.deb' \
   >"$work/bookworm-apt.log" 2>&1; then
-  ok "Debian $(cat "$work/bookworm/etc/debian_version"): apt installs both"
+  ok "$bookworm: apt installs both"
   root_command "$work/bookworm" /usr/games/zoltari
-  check_title deb-bookworm "Debian $(cat "$work/bookworm/etc/debian_version"): /usr/games/zoltari" "${R[@]}"
+  check_title deb-bookworm "$bookworm: /usr/games/zoltari" "${R[@]}"
   if shot deb-bookworm-game "$game_keys" "$score_wait" "${R[@]}" --seed=7; then
-    ok "Debian $(cat "$work/bookworm/etc/debian_version"): /usr/games/zoltari plays a game to its score"
+    ok "$bookworm: /usr/games/zoltari plays a game to its score"
   else
-    fail "Debian bookworm: /usr/games/zoltari did not play a game to its score"
+    fail "$bookworm: /usr/games/zoltari did not play a game to its score"
     sed 's/^/      /' "$work/deb-bookworm-game.err"
   fi
   set +e
@@ -171,12 +175,12 @@ if in_root "$work/bookworm" sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninte
   set -e
   # 124: still running when timeout stopped it, the game on its title screen.
   if [ "$sdl_rc" = 124 ] && grep -q "VERSIO 1.00" <<<"$sdl_out"; then
-    ok "Debian bookworm: /usr/games/zoltari-sdl starts and runs"
+    ok "$bookworm: /usr/games/zoltari-sdl starts and runs"
   else
-    fail "Debian bookworm: /usr/games/zoltari-sdl ended with $sdl_rc: $sdl_out"
+    fail "$bookworm: /usr/games/zoltari-sdl ended with $sdl_rc: $sdl_out"
   fi
 else
-  fail "Debian bookworm: apt did not install them"
+  fail "$bookworm: apt did not install them"
   sed 's/^/      /' "$work/bookworm-apt.log"
 fi
 
@@ -184,12 +188,12 @@ cp "${debs[@]}" "$work/bullseye/tmp/"
 for deb in zoltari zoltari-sdl; do
   if in_root "$work/bullseye" sh -c "apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends /tmp/${deb}_*.deb" >"$work/bullseye-$deb.log" 2>&1; then
-    fail "Debian 11: apt installed $deb"
+    fail "$bullseye: apt installed $deb"
   elif refusal=$(grep -E "^ *$deb : Depends: libc6 \(>= [0-9.]+\) but 2\.31[^ ]* is to be installed" \
     "$work/bullseye-$deb.log") && ! in_root "$work/bullseye" dpkg -s "$deb" >/dev/null 2>&1; then
-    ok "Debian 11: apt refuses $deb:$(sed 's/^ *[^:]*:/ /' <<<"$refusal")"
+    ok "$bullseye: apt refuses $deb:$(sed 's/^ *[^:]*:/ /' <<<"$refusal")"
   else
-    fail "Debian 11: apt's message for $deb names no libc6:"
+    fail "$bullseye: apt's message for $deb names no libc6:"
     sed 's/^/      /' "$work/bullseye-$deb.log"
   fi
 done
