@@ -668,6 +668,7 @@ std::optional<std::string> ScoreFilePath() {
     return (*home == "/" ? "" : *home) + "/" + GameDir + "/" + FileName;
 }
 
+// $LOGNAME, else $USER, else the password file's name for the user.
 std::string LoginName() {
     for (const char *var : {"LOGNAME", "USER"}) {
         const char *v = std::getenv(var);

@@ -125,8 +125,7 @@ using WarningSink = std::function<void(const std::string &)>;
 // XDG_DATA_HOME and HOME are ignored. Nothing when no absolute home is found.
 std::optional<std::string> ScoreFilePath();
 
-// The player's login name, sanitized: $LOGNAME, else $USER, else the password file's name for
-// the user.
+// The player's login name, sanitized.
 std::string LoginName();
 
 // A user's entry in a password file, read straight from the file: the static executable has no
