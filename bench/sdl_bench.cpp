@@ -53,7 +53,8 @@ struct Window {
     unsigned long Id = 0;
 
     void Xdo(const std::string &args) const {
-        std::system(("DISPLAY=" + Display + " xdotool " + args + " >/dev/null 2>&1").c_str());
+        if (std::system(("DISPLAY=" + Display + " xdotool " + args + " >/dev/null 2>&1").c_str()) != 0)
+            std::fprintf(stderr, "zoltari_sdl_bench: xdotool %s failed\n", args.c_str());
     }
 
     screenpx::Image Screen() const {

@@ -19,6 +19,14 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zoltari_man_gz ALL DEPENDS ${ZOLTARI_MAN_GZ})
 install(TARGETS zoltari RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+# Stripped as dh_strip does: CPack's plain strip leaves the compiler's .comment, which lintian tags.
+function(zoltari_install_stripped binary component)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                                        --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/${binary}\"
+                                COMMAND_ERROR_IS_FATAL ANY)"
+          COMPONENT ${component} EXCLUDE_FROM_ALL)
+endfunction()
+zoltari_install_stripped(zoltari debian)
 install(FILES ${ZOLTARI_MAN_GZ} DESTINATION share/man/man6 COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright DESTINATION share/doc/zoltari COMPONENT debian
         EXCLUDE_FROM_ALL)
@@ -49,6 +57,7 @@ if(ZOLTARI_SDL_BUILT)
     VERBATIM)
   add_custom_target(zoltari_sdl_man_gz ALL DEPENDS ${ZOLTARI_SDL_MAN_GZ})
   install(TARGETS zoltari-sdl RUNTIME DESTINATION games COMPONENT sdl EXCLUDE_FROM_ALL)
+  zoltari_install_stripped(zoltari-sdl sdl)
   install(FILES ${ZOLTARI_SDL_MAN_GZ} DESTINATION share/man/man6 COMPONENT sdl EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/debian/copyright-sdl DESTINATION share/doc/zoltari-sdl
           RENAME copyright COMPONENT sdl EXCLUDE_FROM_ALL)
@@ -61,10 +70,11 @@ if(ZOLTARI_SDL_BUILT)
   endforeach()
   set(CPACK_DEBIAN_SDL_PACKAGE_NAME zoltari-sdl)
   set(CPACK_DEBIAN_SDL_PACKAGE_SECTION games)
-  set(CPACK_COMPONENT_SDL_DESCRIPTION
-      "satirical Finnish warez-dealing strategy game in a window\n"
-      "ZoLTaRiNoMaGGaPuRaaNi on the VGA text screen of a 1990s PC, in an SDL2 window:\n"
-      "the same game as the zoltari package's, shown as the VGA showed it.")
+  # One string: set() with several would make a list, its items joined by ";".
+  string(CONCAT CPACK_COMPONENT_SDL_DESCRIPTION
+         "satirical Finnish warez-dealing strategy game in a window\n"
+         "ZoLTaRiNoMaGGaPuRaaNi on the VGA text screen of a 1990s PC, in an SDL2 window:\n"
+         "the same game as the zoltari package's, shown as the VGA showed it.")
 endif()
 
 set(CPACK_PACKAGE_NAME zoltari)
@@ -73,8 +83,10 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PR
 set(CPACK_PACKAGE_VENDOR "ZoLTaRi-CReW")
 set(CPACK_PACKAGE_CONTACT "The zoltari developers <maintainers@users.noreply.c-seed-ba047ad2.example>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "satirical Finnish warez-dealing strategy game for the terminal")
+# Each package's description starts with its own synopsis. CPACK_PACKAGE_DESCRIPTION_SUMMARY
+# stays unset: CPackDeb would put it in front of every package's description, the window's too.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "satirical Finnish warez-dealing strategy game for the terminal\n"
        "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri, from the 80 x 25 text screen of a\n"
        "1990s PC: buy a game from VivuDiri's shop, crack its copy protection, fix the\n"
        "bugs and sell or upload it, while the police close in. Needs a terminal of at\n"
@@ -92,14 +104,10 @@ set(CPACK_DEBIAN_DEBIAN_PACKAGE_NAME zoltari)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries the binary links, found by dpkg-shlibdeps (dpkg-dev) where it is installed.
-find_program(ZOLTARI_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ZOLTARI_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libtinfo6, libc6, libstdc++6")
-  set(CPACK_DEBIAN_SDL_PACKAGE_DEPENDS "libsdl2-2.0-0, libc6, libstdc++6")
-endif()
+# The libraries the binaries link and their versions, read by dpkg-shlibdeps (dpkg-dev). There is
+# no fallback: a package without versions installs where its binary cannot start.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project.cmake)
 include(CPack)
 
 if(ZOLTARI_TESTS)
@@ -125,6 +133,9 @@ if(ZOLTARI_TESTS)
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DOUT=${CMAKE_BINARY_DIR}/package-test
                      -DCPACK=${CMAKE_CPACK_COMMAND}
                      -DDPKG_DEB=${ZOLTARI_DPKG_DEB} -DSDL=${ZOLTARI_SDL_BUILT}
+                     # the hardening is checked where it is built: _FORTIFY_SOURCE only outside debug
+                     "-DREADELF=$<$<BOOL:${ZOLTARI_HARDENING}>:${CMAKE_READELF}>"
+                     "-DFORTIFIED=$<AND:$<BOOL:${ZOLTARI_HARDENING}>,$<NOT:$<CONFIG:Debug>>>"
                      "-DICON_SIZES=${ZOLTARI_ICON_SIZES}" -P ${PROJECT_SOURCE_DIR}/tests/install/debian_package.cmake)
     set_tests_properties(install_debian_package PROPERTIES TIMEOUT 120)
   endif()

@@ -57,7 +57,8 @@ struct Game {
         return false;
     }
     void Key(const std::string &name) const {
-        std::system(("DISPLAY=" + Display + " xdotool key " + name + " >/dev/null 2>&1").c_str());
+        if (std::system(("DISPLAY=" + Display + " xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0)
+            Fail("xdotool key " + name);
     }
     void Shoot(const std::string &name) const {
         std::string path = OutDir + "/" + name;
@@ -83,7 +84,7 @@ void StartServer() {
     for (int i = 0; i < 50 && X == nullptr; ++i, std::this_thread::sleep_for(100ms))
         X = x11::Connect(Display.c_str());
     if (X == nullptr) Fail("cannot connect to Xvfb");
-    std::system(("setxkbmap -display " + Display + " fi").c_str());
+    if (std::system(("setxkbmap -display " + Display + " fi").c_str()) != 0) Fail("setxkbmap fi");
 }
 
 Game Start(int seed) {
@@ -102,9 +103,11 @@ Game Start(int seed) {
          std::this_thread::sleep_for(10ms))
         g.Window = x11::FindWindow(X, "zoltari-sdl");
     if (g.Window == 0) Fail("no window");
-    std::system(("DISPLAY=" + Display + " xdotool windowfocus --sync " + std::to_string(g.Window) +
-                 " >/dev/null 2>&1")
-                    .c_str());
+    // Focus is asked for, not needed: the keys go to the window xdotool names.
+    if (std::system(("DISPLAY=" + Display + " xdotool windowfocus --sync " + std::to_string(g.Window) +
+                     " >/dev/null 2>&1")
+                        .c_str()) != 0)
+        std::fputs("zoltari_sdl_shots: the window did not take the focus\n", stderr);
     if (!g.Shows("VERSIO 1.00")) Fail("no title");
     return g;
 }

@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -465,8 +464,8 @@ std::optional<std::string> AbsoluteEnv(const char *name) {
 
 std::optional<std::string> HomeDir() {
     if (auto home = AbsoluteEnv("HOME")) return home;
-    const passwd *pw = getpwuid(getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') return std::string(pw->pw_dir);
+    const std::optional<Account> me = AccountOf(getuid());
+    if (me && me->Home.starts_with('/')) return me->Home;
     return std::nullopt;
 }
 
@@ -723,14 +722,44 @@ std::optional<std::string> ScoreFilePath() {
     return (*home == "/" ? "" : *home) + "/" + GameDir + "/" + FileName;
 }
 
+// $LOGNAME, else $USER, else the password file's name for the user.
 std::string LoginName() {
-    const passwd *pw = getpwuid(getuid());
-    if (pw != nullptr && pw->pw_name != nullptr && pw->pw_name[0] != '\0') return SanitizeName(pw->pw_name);
     for (const char *var : {"LOGNAME", "USER"}) {
         const char *v = std::getenv(var);
         if (v != nullptr && v[0] != '\0') return SanitizeName(v);
     }
-    return SanitizeName("");
+    const std::optional<Account> me = AccountOf(getuid());
+    return SanitizeName(me ? me->Name : "");
+}
+
+// name:password:uid:gid:gecos:home:shell; NIS's +/- lines name no user of this file.
+std::optional<Account> AccountOf(uid_t uid, const char *passwdPath) {
+    std::FILE *f = std::fopen(passwdPath, "re");
+    if (f == nullptr) return std::nullopt;
+    std::optional<Account> found;
+    char *line = nullptr;
+    std::size_t capacity = 0;
+    while (!found && getline(&line, &capacity, f) > 0) {
+        std::string_view rest(line);
+        if (rest.ends_with('\n')) rest.remove_suffix(1);
+        std::array<std::string_view, 7> field{};
+        std::size_t n = 0;
+        for (; n < field.size(); ++n) {
+            const std::size_t colon = rest.find(':');
+            field[n] = rest.substr(0, colon);
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+        if (n != field.size() - 1 || field[0].empty() || field[0][0] == '+' || field[0][0] == '-') continue;
+        unsigned long long id = 0;
+        const auto [end, ec] = std::from_chars(field[2].data(), field[2].data() + field[2].size(), id);
+        if (ec != std::errc() || end != field[2].data() + field[2].size() || field[2].empty() || id != uid)
+            continue;
+        found = Account{std::string(field[0]), std::string(field[5])};
+    }
+    std::free(line);
+    std::fclose(f);
+    return found;
 }
 
 ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game) {

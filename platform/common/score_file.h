@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/game_result.h"
 
 namespace scores {
@@ -150,6 +152,14 @@ int OpenRegularIn(int dir, const char *name, const std::string &path, int flags,
 
 // The player's login name, sanitized.
 std::string LoginName();
+
+// A user's entry in a password file, read straight from the file: the static executable has no
+// NSS to ask (getpwuid), and needs only the name and the home directory.
+struct Account {
+    std::string Name;
+    std::string Home;
+};
+std::optional<Account> AccountOf(uid_t uid, const char *passwdPath = "/etc/passwd");
 
 // How long a lock held by another program is waited for before giving up.
 inline constexpr int LockWaitSeconds = 3;

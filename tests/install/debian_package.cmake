@@ -1,6 +1,7 @@
 # `cpack -G DEB` makes a package with Debian's layout for games and a declared dependency on
 # ncurses; with SDL=ON also the window build's package, which depends on SDL2 and not ncurses.
-#   cmake -DBUILD_DIR=build -DOUT=/tmp/somewhere -DCPACK=cpack -DDPKG_DEB=dpkg-deb [-DSDL=ON] -P debian_package.cmake
+#   cmake -DBUILD_DIR=build -DOUT=/tmp/somewhere -DCPACK=cpack -DDPKG_DEB=dpkg-deb [-DREADELF=readelf [-DFORTIFIED=ON]] [-DSDL=ON]
+#         -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${OUT}")
@@ -50,11 +51,62 @@ endif()
 if(NOT Section STREQUAL "games")
   string(APPEND problems "  section '${Section}'\n")
 endif()
+# Each with the least version the binary needs, read from it by dpkg-shlibdeps: without one apt
+# would install the package where the binary cannot start.
 foreach(lib libtinfo6 libc6 libstdc\\+\\+6)
-  if(NOT Depends MATCHES "(^|, )${lib}( |,|$)")
-    string(APPEND problems "  Depends '${Depends}' names no ${lib}\n")
+  if(NOT Depends MATCHES "(^|, )${lib} \\(>= [0-9][^)]*\\)(,|$)")
+    string(APPEND problems "  Depends '${Depends}' names no version of ${lib}\n")
   endif()
 endforeach()
+
+# The description as apt shows it: the package's own synopsis on the first line, the body below,
+# each of its lines indented by one space, none of them a CMake list's ";".
+function(check_description deb synopsis)
+  execute_process(COMMAND "${DPKG_DEB}" --field ${deb} Description OUTPUT_VARIABLE text)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  string(FIND "${text}" "\n" eol)
+  string(SUBSTRING "${text}" 0 ${eol} first)
+  math(EXPR body_start "${eol} + 1")
+  string(SUBSTRING "${text}" ${body_start} -1 body)
+  if(NOT first STREQUAL synopsis)
+    string(APPEND problems "  ${deb}: synopsis '${first}', not '${synopsis}'\n")
+  endif()
+  string(REPLACE "\n" ";" body_lines "${body}")
+  foreach(line IN LISTS body_lines)
+    if(NOT line MATCHES "^ [^ ;]")
+      string(APPEND problems "  ${deb}: description line '${line}'\n")
+    endif()
+  endforeach()
+  if(body STREQUAL "")
+    string(APPEND problems "  ${deb}: no description below the synopsis\n")
+  endif()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+check_description(${debs} "satirical Finnish warez-dealing strategy game for the terminal")
+
+# Debian's hardening, as lintian looks for it: a position-independent executable, full RELRO
+# (GNU_RELRO bound at start: BIND_NOW) and fortified libc calls.
+function(check_hardening deb binary)
+  set(root "${OUT}/root-${binary}")
+  file(REMOVE_RECURSE "${root}")
+  execute_process(COMMAND "${DPKG_DEB}" -x ${deb} "${root}")
+  set(exe "${root}/usr/games/${binary}")
+  execute_process(COMMAND "${READELF}" -W -h -l -d "${exe}" OUTPUT_VARIABLE elf)
+  execute_process(COMMAND "${READELF}" -W --dyn-syms "${exe}" OUTPUT_VARIABLE syms)
+  if(NOT elf MATCHES "Type: +DYN")
+    string(APPEND problems "  ${binary} is not a position-independent executable\n")
+  endif()
+  if(NOT elf MATCHES "GNU_RELRO" OR NOT elf MATCHES "\\(FLAGS\\)[^\n]*BIND_NOW|\\(BIND_NOW\\)")
+    string(APPEND problems "  ${binary} has no full RELRO (GNU_RELRO and BIND_NOW)\n")
+  endif()
+  if(FORTIFIED AND NOT syms MATCHES "__[a-z_]+_chk@")
+    string(APPEND problems "  ${binary} calls no fortified function (_FORTIFY_SOURCE)\n")
+  endif()
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+if(READELF)
+  check_hardening(${debs} zoltari)
+endif()
 
 # The screen is our own on terminfo: nothing of curses' screen library.
 if(Depends MATCHES "libncurses")
@@ -95,8 +147,12 @@ if(SDL)
   if(NOT sdl_Package STREQUAL "zoltari-sdl" OR NOT sdl_Section STREQUAL "games")
     string(APPEND problems "  the window build's package '${sdl_Package}', section '${sdl_Section}'\n")
   endif()
-  if(NOT sdl_Depends MATCHES "(^|, )libsdl2-2\\.0-0( |,|$)" OR sdl_Depends MATCHES "ncurses|tinfo")
+  if(NOT sdl_Depends MATCHES "(^|, )libsdl2-2\\.0-0 \\(>= [0-9][^)]*\\)(,|$)" OR sdl_Depends MATCHES "ncurses|tinfo")
     string(APPEND problems "  the window build's Depends '${sdl_Depends}'\n")
+  endif()
+  check_description(${sdl_deb} "satirical Finnish warez-dealing strategy game in a window")
+  if(READELF)
+    check_hardening(${sdl_deb} zoltari-sdl)
   endif()
 endif()
 

@@ -149,6 +149,69 @@ TEST_F(ScoreFileTest, WhereTheFileIs) {
     }
 }
 
+// The password file is read by hand: the static executable cannot ask NSS.
+TEST_F(ScoreFileTest, AccountsAreReadFromThePasswordFile) {
+    const std::string file = Dir + "/passwd";
+    Spill(file, "root:x:0:0:root:/root:/bin/bash\n"
+                "+nis::::::\n"
+                "short:x:7:7:/nowhere\n"
+                "odd:x:7x:7::/odd:/bin/sh\n"
+                "hundred:x:100:100::/home/hundred:/bin/sh\n"
+                "ten:x:10:10:Ten,,,:/home/ten:/bin/sh\n"
+                "extra:x:11:11::/home/extra:/bin/sh:more\n"
+                "last:x:4000000000:1::/home/last:/bin/sh");
+    struct Case {
+        uid_t Uid;
+        std::optional<std::string> Name, Home;
+    };
+    const Case cases[] = {
+        {0, "root", "/root"},
+        {10, "ten", "/home/ten"},            // not the 100 that starts with it
+        {100, "hundred", "/home/hundred"},   //
+        {7, std::nullopt, std::nullopt},     // too few fields, or an id that is not a number
+        {11, std::nullopt, std::nullopt},    // too many fields
+        {4000000000u, "last", "/home/last"}, // the last line, with no newline
+        {12, std::nullopt, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Uid);
+        const std::optional<scores::Account> a = scores::AccountOf(c.Uid, file.c_str());
+        EXPECT_EQ(a ? std::optional(a->Name) : std::nullopt, c.Name);
+        EXPECT_EQ(a ? std::optional(a->Home) : std::nullopt, c.Home);
+    }
+    EXPECT_FALSE(scores::AccountOf(0, (Dir + "/missing").c_str()));
+
+    // This machine's own file says what NSS says, where the user is in it.
+    const passwd *pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::optional<scores::Account> me = scores::AccountOf(getuid());
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->Name, pw->pw_name);
+    EXPECT_EQ(me->Home, pw->pw_dir);
+}
+
+TEST_F(ScoreFileTest, TheLoginNameIsLognameThenUserThenThePasswordFile) {
+    const passwd *pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    struct Case {
+        const char *Logname, *User;
+        std::string Name;
+    };
+    const Case cases[] = {
+        {"juha", "pekka", "juha"},
+        {"", "pekka", "pekka"},
+        {nullptr, "pekka", "pekka"},
+        {nullptr, nullptr, scores::SanitizeName(pw->pw_name)},
+        {"", "", scores::SanitizeName(pw->pw_name)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Logname ? c.Logname : "(unset)") + " " + (c.User ? c.User : "(unset)"));
+        c.Logname ? setenv("LOGNAME", c.Logname, 1) : unsetenv("LOGNAME");
+        c.User ? setenv("USER", c.User, 1) : unsetenv("USER");
+        EXPECT_EQ(scores::LoginName(), c.Name);
+    }
+}
+
 TEST_F(ScoreFileTest, RelativeXdgDataHomeCreatesNothingHere) {
     ASSERT_EQ(chdir(Dir.c_str()), 0);
     setenv("XDG_DATA_HOME", "rel", 1);

@@ -64,7 +64,9 @@ class XWindow : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!Have("Xvfb") || !Have("xdotool") || !Have("setxkbmap")) return;
         if (!x11::StartServer(Server, DisplayName)) return;
-        std::system(("setxkbmap -display " + DisplayName + " fi").c_str());
+        // No assertion here, outside a test: the tests of the layout's keys fail without it.
+        if (std::system(("setxkbmap -display " + DisplayName + " fi").c_str()) != 0)
+            std::fputs("setxkbmap could not set the Finnish layout\n", stderr);
     }
 
     static void TearDownTestSuite() { x11::StopServer(Server); }
@@ -93,7 +95,7 @@ class XWindow : public ::testing::Test {
     void ConnectOwnServer() {
         std::string display;
         ASSERT_TRUE(x11::StartServer(OwnServer, display));
-        std::system(("setxkbmap -display " + display + " fi").c_str());
+        ASSERT_EQ(std::system(("setxkbmap -display " + display + " fi").c_str()), 0);
         Connect(display);
     }
 
@@ -129,7 +131,8 @@ class XWindow : public ::testing::Test {
     }
 
     void Xdo(const std::string &args) {
-        std::system(("DISPLAY=" + Shown + " xdotool " + args + " >/dev/null 2>&1").c_str());
+        EXPECT_EQ(std::system(("DISPLAY=" + Shown + " xdotool " + args + " >/dev/null 2>&1").c_str()), 0)
+            << "xdotool " << args;
     }
 
     // The screen's own pixels, read back from the window as the X server has it.
