@@ -61,14 +61,16 @@ add_custom_command(TARGET zoltari_web POST_BUILD
 # What a release hands out (build-web/dist): the site as a zip for any static host, and the whole
 # page in one file that plays from the disk. The release script builds this target.
 set(ZOLTARI_WEB_DIST_DIR ${CMAKE_BINARY_DIR}/dist)
-set(web_zip_name zoltari-${PROJECT_VERSION}-web)
+# The version as the program and the packages write it: 1.00.
+set(web_zip_name zoltari-${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}${PROJECT_VERSION_PATCH}-web)
 set(web_zip ${ZOLTARI_WEB_DIST_DIR}/${web_zip_name}.zip)
 set(web_single ${ZOLTARI_WEB_DIST_DIR}/zoltari.html)
 if(NOT NODE_JS_EXECUTABLE)
   find_program(NODE_JS_EXECUTABLE NAMES nodejs node REQUIRED)
 endif()
 add_custom_command(OUTPUT ${web_zip} ${web_single}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZOLTARI_WEB_DIST_DIR}/${web_zip_name} ${web_zip}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${ZOLTARI_WEB_DIST_DIR} # nothing of an older version left
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ZOLTARI_WEB_DIST_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZOLTARI_SITE_DIR} ${ZOLTARI_WEB_DIST_DIR}/${web_zip_name}
   COMMAND ${CMAKE_COMMAND} -E chdir ${ZOLTARI_WEB_DIST_DIR}
           ${CMAKE_COMMAND} -E tar cf ${web_zip} --format=zip ${web_zip_name}

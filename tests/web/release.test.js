@@ -21,7 +21,7 @@ async function playsTo(page, keys, want) {
 }
 
 test('the web zip, served from a fresh directory: plays, installs, and plays offline after one visit', async () => {
-  const zips = fs.readdirSync(dist).filter((n) => /^zoltari-\d+\.\d+\.\d+-web\.zip$/.test(n));
+  const zips = fs.readdirSync(dist).filter((n) => /^zoltari-\d+\.\d+-web\.zip$/.test(n));
   assert.equal(zips.length, 1, `zips in ${dist}: ${zips}`);
   const dir = fresh();
   execFileSync('cmake', ['-E', 'tar', 'xf', path.join(dist, zips[0])], { cwd: dir });
