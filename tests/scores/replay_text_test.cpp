@@ -12,7 +12,7 @@ using replay::Parse;
 
 const std::string Header = "zoltari-replay 1 version=1.00 frontend=zoltari seed=42\n";
 
-TEST(ReplayText, WhatIsWrittenReadsBackTheSame) {
+TEST(ReplayTextTest, WhatIsWrittenReadsBackTheSame) {
     const GameResult result{-2147483647 - 1, 2147483647, 10, 0.1 + 0.2, GameEnd::Surrendered};
     std::string text = replay::HeaderLine("1.00", "zoltari-sdl", 18446744073709551615u) + "\n";
     const replay::Key keys[] = {
@@ -36,7 +36,7 @@ TEST(ReplayText, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(replay::EndLine({1022, {12345, 67, 8, 0.5, GameEnd::Quit}}), "end 1022 lamer 12345 67 8 0.5");
 }
 
-TEST(ReplayText, ACutOffReplayHasNoEndAndItsLastKeyIsItsLastTick) {
+TEST(ReplayTextTest, ACutOffReplayHasNoEndAndItsLastKeyIsItsLastTick) {
     const replay::Parsed parsed = Parse(Header + "18 782d\n40 3102\n");
     ASSERT_TRUE(parsed.Game) << parsed.Error;
     EXPECT_FALSE(parsed.Game->Ended);
@@ -44,7 +44,7 @@ TEST(ReplayText, ACutOffReplayHasNoEndAndItsLastKeyIsItsLastTick) {
     EXPECT_TRUE(Parse(Header).Game); // no key yet: a game cut off on its title
 }
 
-TEST(ReplayText, DamagedTextIsRefusedWithItsLineAndReason) {
+TEST(ReplayTextTest, DamagedTextIsRefusedWithItsLineAndReason) {
     struct Case {
         std::string Text;
         std::string Error;
