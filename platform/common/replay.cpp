@@ -100,9 +100,14 @@ std::string HeaderLine(std::string_view version, std::string_view frontEnd, std:
 }
 
 std::string KeyLine(const Key &key) {
-    std::string tick = std::to_string(key.Tick);
-    if (key.Poll > 0) tick += "+" + std::to_string(key.Poll);
-    return tick + " " + Hex4(key.Code);
+    std::string line = std::to_string(key.Tick);
+    if (key.Poll > 0) {
+        line += '+';
+        line += std::to_string(key.Poll);
+    }
+    line += ' ';
+    line += Hex4(key.Code);
+    return line;
 }
 
 std::string EndLine(const End &end) {

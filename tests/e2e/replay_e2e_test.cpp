@@ -344,12 +344,13 @@ TEST_P(ReplayKills, EveryKillLeavesAReplayThatPlaysBackToItsLastKey) {
             keysKept += static_cast<int>(lines) - 1 - (endLine ? 1 : 0);
             // Cut off before its end, or killed after its last key but before its end was written:
             // then the replay ends the game itself.
-            if (!endLine)
+            if (!endLine) {
                 EXPECT_TRUE(run.Out.find("after " + std::to_string(lines - 1) + " keys") !=
                                 std::string::npos ||
                             run.Out.find(", lamer (tick ") != std::string::npos ||
                             run.Out.find(", surrendered (tick ") != std::string::npos)
                     << run.Out;
+            }
             fs::remove(file);
         }
     }

@@ -40,7 +40,7 @@ constexpr std::int64_t Nov2023 = 1700000000;
 const std::string Refused = "zoltari: the result could not be kept: ";
 
 Record Game(double grade, std::int32_t money, std::int64_t time = Nov2023) {
-    return {time, "juha", grade, money, 150, 7, Ending::Caught};
+    return {time, "juha", grade, money, 150, 7, Ending::Caught, {}};
 }
 
 std::string Slurp(const std::string &path) {
@@ -98,7 +98,7 @@ TEST_F(ScoreFileTest, AppendedGamesAreWrittenInOrderAndReadBackRanked) {
     ASSERT_EQ(scores::ScoreFilePath(), path);
 
     const std::vector<Record> games = {Game(2.5, -300),
-                                       {Nov2023 + 60, "anna", 0.1 + 0.2, 99999, 0, 10, Ending::Master},
+                                       {Nov2023 + 60, "anna", 0.1 + 0.2, 99999, 0, 10, Ending::Master, {}},
                                        Game(40, 1, Nov2023 + 120)};
     for (const Record &g : games) ASSERT_EQ(scores::AppendScore(g, "zoltari"), "");
 

@@ -23,7 +23,7 @@ using scores::Record;
 constexpr std::int64_t Nov2023 = 1700000000; // 2023-11-14T22:13:20Z
 
 Record Game(double grade, std::int64_t time = Nov2023, std::int32_t money = 12000) {
-    return {time, "juha", grade, money, 150, 10, Ending::Master};
+    return {time, "juha", grade, money, 150, 10, Ending::Master, {}};
 }
 
 const std::string GoodLine = "2\t2023-11-14T22:13:20Z\tjuha\t73.5\t12000\t150\t10\tmaster\t-";
@@ -47,7 +47,7 @@ TEST(ScoreTextTest, EachEndingHasItsWordAndAGameResultBecomesItsRecord) {
     EXPECT_EQ(scores::EndingWord(Ending::Master), "master");
     const GameResult result{1200, 30, 4, 4888.89, GameEnd::Surrendered};
     EXPECT_EQ(scores::RecordOf(result, Nov2023, "juha"),
-              (Record{Nov2023, "juha", 4888.89, 1200, 30, 4, Ending::Surrendered}));
+              (Record{Nov2023, "juha", 4888.89, 1200, 30, 4, Ending::Surrendered, {}}));
 }
 
 TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
@@ -55,13 +55,13 @@ TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
 
     constexpr auto I32 = std::numeric_limits<std::int32_t>();
     const Record records[] = {
-        {Nov2023, "juha", 0.1 + 0.2, 0, 0, 1, Ending::Caught},
-        {0, "a", 5e-324, I32.min(), I32.max(), -3, Ending::Quit},
-        {-1, "root", -2.5, -1, 0, 10, Ending::Master},                           // 1969-12-31T23:59:59Z
-        {951782400, "x.y-z_1", 1.7976931348623157e308, 1, 2, 3, Ending::Master}, // 2000-02-29
-        {253402300799, "b", 1e-300, 7, 8, 9, Ending::Caught},                    // 9999-12-31T23:59:59Z
-        {Nov2023, "c", 9.96, 500, 0, 1, Ending::Quit},
-        {Nov2023, "d", 0, 0, 0, 4, Ending::Surrendered},
+        {Nov2023, "juha", 0.1 + 0.2, 0, 0, 1, Ending::Caught, {}},
+        {0, "a", 5e-324, I32.min(), I32.max(), -3, Ending::Quit, {}},
+        {-1, "root", -2.5, -1, 0, 10, Ending::Master, {}},                           // 1969-12-31T23:59:59Z
+        {951782400, "x.y-z_1", 1.7976931348623157e308, 1, 2, 3, Ending::Master, {}}, // 2000-02-29
+        {253402300799, "b", 1e-300, 7, 8, 9, Ending::Caught, {}},                    // 9999-12-31T23:59:59Z
+        {Nov2023, "c", 9.96, 500, 0, 1, Ending::Quit, {}},
+        {Nov2023, "d", 0, 0, 0, 4, Ending::Surrendered, {}},
         {Nov2023, "e", 1, 2, 3, 4, Ending::Caught, "2023-11-14T221320Z-42-1.replay"},
     };
     for (const Record &r : records) {
@@ -72,7 +72,7 @@ TEST(ScoreTextTest, RecordLineIsReadableAndRoundTripsExactly) {
         EXPECT_EQ(back, r); // == on the grade: not a digit lost
     }
     Record back;
-    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Quit}), back),
+    ASSERT_EQ(scores::ParseRecord(scores::FormatRecord({-1, "", 1, 0, 0, 0, Ending::Quit, {}}), back),
               LineStatus::Record);
     EXPECT_EQ(scores::FormatRecord(back).substr(0, 23), "2\t1969-12-31T23:59:59Z\t");
 }
