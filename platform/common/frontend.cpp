@@ -20,6 +20,7 @@ constexpr std::int64_t Giga = 1'000'000'000;
 struct ShellState {
     tickclock::Clock Clock;
     std::optional<std::uint64_t> GivenSeed;
+    std::string Language = "fi";
     std::deque<KeyCode> Waiting; // come, not yet in the game's queue
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
@@ -47,6 +48,10 @@ void TakeInput() {
 } // namespace
 
 void SetSeed(std::uint64_t seed) { Shell.GivenSeed = seed; }
+
+void SetLanguage(std::string_view code) { Shell.Language = code; }
+
+std::string_view Language() { return Shell.Language; }
 
 std::uint64_t Seed() {
     if (Shell.GivenSeed) return *Shell.GivenSeed;
@@ -134,5 +139,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
 }
 
 std::uint64_t RandomSeed() { return Seed(); }
+
+std::string_view TextLanguage() { return Language(); }
 
 } // namespace platform

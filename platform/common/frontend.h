@@ -58,6 +58,12 @@ int Refuse(const Build &build, std::string_view problem);
 void SetSeed(std::uint64_t seed);
 std::uint64_t Seed();
 
+// ---- The language ----
+
+// The language of the game's texts: a code of texts::generated::LanguageCodes, "fi" by default.
+void SetLanguage(std::string_view code);
+std::string_view Language();
+
 // ---- Time ----
 
 // The monotonic clock, in nanoseconds.

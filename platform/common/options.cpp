@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "generated/languages.h"
 #include "platform/common/frontend.h"
 #include "platform/common/score_file.h"
 #include "platform/common/seed.h"
@@ -25,6 +26,7 @@ constexpr Shared SharedOptions[] = {
     {"--version", "show the version and exit"},
     {"--scores", "list the ten best games kept and exit"},
     {"--seed=N", "draw the game's chance from the number N, to replay a game"},
+    {"--lang=LANG", "the language of the texts: fi, the game's own (Finnish), or en (English)"},
 };
 
 constexpr KeyHelp MenuKeys[] = {
@@ -68,6 +70,20 @@ bool ParseSeedArgument(std::string_view text) {
     return true;
 }
 
+// A language there is a catalogue of (or the game's own) becomes the game's; any other is refused
+// in one line that names those there are.
+std::optional<int> TakeLanguage(const Build &build, std::string_view code) {
+    for (std::string_view known : texts::generated::LanguageCodes)
+        if (code == known) {
+            SetLanguage(code);
+            return std::nullopt;
+        }
+    std::string there;
+    for (std::string_view known : texts::generated::LanguageCodes)
+        there += (there.empty() ? "" : ", ") + std::string(known);
+    return Refuse(build, "no language '" + scores::Printable(code) + "'; there are " + there);
+}
+
 int BadArgument(const Build &build, std::string_view what) {
     std::fprintf(stderr, "%.*s: %.*s\n%s", static_cast<int>(build.Program.size()), build.Program.data(),
                  static_cast<int>(what.size()), what.data(), Usage(build).c_str());
@@ -86,7 +102,8 @@ int Flushed(const Build &build) {
 } // namespace
 
 std::string Usage(const Build &build) {
-    std::string out = "usage: " + std::string(build.Program) + " [--help | --version | --scores] [--seed=N]";
+    std::string out =
+        "usage: " + std::string(build.Program) + " [--help | --version | --scores] [--seed=N] [--lang=LANG]";
     for (const Flag &flag : build.Flags) out += " [" + std::string(flag.Name) + "]";
     return out + "\n";
 }
@@ -100,7 +117,8 @@ std::string Help(const Build &build) {
          {std::span<const KeyHelp>(MenuKeys), std::span<const KeyHelp>(ShopKeys), build.AnyTime})
         for (const KeyHelp &key : keys) keyWidth = std::max(keyWidth, key.Key.size() + 2);
 
-    std::string out = Usage(build) + "\n" + std::string(build.About) + "\nOptions:\n";
+    std::string out = Usage(build) + "To play in English: " + std::string(build.Program) + " --lang=en\n\n" +
+                      std::string(build.About) + "\nOptions:\n";
     for (const Shared &option : SharedOptions) AddRow(out, option.Name, optionWidth, option.Help);
     for (const Flag &flag : build.Flags) AddRow(out, flag.Name, optionWidth, flag.Help);
     AddKeys(out, "Keys in the main menu (the digits of the main row, not the keypad):", MenuKeys, keyWidth);
@@ -129,6 +147,14 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
             ++i;
             if (!ParseSeedArgument(argv[i]))
                 return BadArgument(build, "not a seed: '" + scores::Printable(argv[i]) + "'");
+            continue;
+        }
+        if (arg == "--lang" && i + 1 < argc) {
+            if (auto status = TakeLanguage(build, argv[++i])) return status;
+            continue;
+        }
+        if (arg.starts_with("--lang=")) {
+            if (auto status = TakeLanguage(build, arg.substr(7))) return status;
             continue;
         }
         if (arg.starts_with("--seed=")) {

@@ -8,6 +8,7 @@ target_link_libraries(zoltari_scores PUBLIC zoltari_format)
 # ended game kept in the hall of fame.
 add_library(zoltari_shell_main STATIC platform/common/options.cpp platform/common/ended_game.cpp)
 target_link_libraries(zoltari_shell_main PUBLIC zoltari_scores)
+zoltari_use_language_codes(zoltari_shell_main)
 
 if(ZOLTARI_TESTS)
   add_executable(zoltari_score_tests

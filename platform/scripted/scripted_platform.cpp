@@ -13,6 +13,7 @@ struct ScriptState {
     std::uint64_t ClockStart = 0;
     TimedKeys Script;
     std::uint64_t Seed = 1;
+    std::string Language = "fi";
     std::vector<std::string> Lines;
     bool TextMode = false;
     bool Clock = false;
@@ -56,6 +57,8 @@ void Reset(std::uint64_t seed) {
 void PressKey(std::uint16_t key) { PressKeyAt(key, S.Now); }
 
 void PressKeyAt(std::uint16_t key, std::uint64_t atTick) { S.Script.Add(key, atTick); }
+
+void SetLanguage(std::string code) { S.Language = std::move(code); }
 
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
@@ -120,5 +123,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
 }
 
 std::uint64_t RandomSeed() { return S.Seed; }
+
+std::string_view TextLanguage() { return S.Language; }
 
 } // namespace platform

@@ -17,6 +17,9 @@ struct ScriptEnded {};
 // Forgets every key, line and tick; the clock starts at 0 and the seed is `seed`.
 void Reset(std::uint64_t seed = 1);
 
+// The language the game is told (after Reset, "fi").
+void SetLanguage(std::string code);
+
 // Queues a key that becomes available at virtual tick `atTick` (default: now).
 void PressKey(std::uint16_t key);
 void PressKeyAt(std::uint16_t key, std::uint64_t atTick);
