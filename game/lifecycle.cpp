@@ -42,6 +42,7 @@ void StartUp() {
     SetTextMode();
     ReadScreenGeometry();
     PutBlock(0, 0, 80, 25, TitlePicture.data());
+    PutCaptions(TitlePicture.data());
     ReadKeyWord();
     ClearScreen(0x07);
     ShowStatus();

@@ -58,3 +58,9 @@ if(ZOLTARI_TESTS)
     message(STATUS "msgfmt not found (Debian: gettext): the catalogues' PO syntax is not checked")
   endif()
 endif()
+if(ZOLTARI_TESTS)
+  add_test(NAME textc_refuses_what_would_not_fit
+           COMMAND ${CMAKE_COMMAND} -DTEXTC=$<TARGET_FILE:textc> -DWORK=${PROJECT_BINARY_DIR}/textc-test -P
+                   ${PROJECT_SOURCE_DIR}/tests/texts/textc_test.cmake)
+  set_tests_properties(textc_refuses_what_would_not_fit PROPERTIES TIMEOUT 30)
+endif()

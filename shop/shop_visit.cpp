@@ -106,7 +106,7 @@ void SellerSays(std::string_view text) { BottomMessage("Myyjä: "_tr + PString(t
 PString StockLine(int slot) {
     const StockItem &item = Slot(slot);
     return PString(item.Sold ? "*" : " ") + "[ " + IntToStr(static_cast<std::uint16_t>(slot)) + " ] " +
-           IntToStr(static_cast<std::uint16_t>(item.Price)) + " mk : " + item.Name;
+           IntToStr(static_cast<std::uint16_t>(item.Price)) + " mk : "_tr + item.Name;
 }
 
 void VisitShop() {

@@ -88,6 +88,7 @@ template <std::size_t N> void TypeLines(const std::array<std::string_view, N> &l
 template <std::size_t N> void ShowPicture(const std::array<Cell, N> &picture) {
     ClearScreen(0x07);
     PutBlock(0, 0, 80, static_cast<int>(N / 80), picture.data());
+    PutCaptions(picture.data());
     ScrollBottom();
 }
 

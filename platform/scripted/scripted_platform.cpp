@@ -25,6 +25,7 @@ struct ScriptState {
     bool SourceDry = false; // the key source has said it has no more keys
     scripted::KeySource Source = nullptr;
     scripted::KeyObserver Observer = nullptr;
+    scripted::PresentObserver PresentObserver = nullptr;
 };
 
 ScriptState S;
@@ -63,6 +64,8 @@ void SetLanguage(std::string code) { S.Language = std::move(code); }
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
 
+void SetPresentObserver(PresentObserver observer) { S.PresentObserver = observer; }
+
 void SetTicksPerPoll(std::uint64_t ticks) { S.TicksPerPoll = ticks; }
 
 std::uint64_t Now() { return S.Now; }
@@ -85,6 +88,7 @@ void SetTextMode() { S.TextMode = true; }
 void Present(const Cell *cells) {
     std::copy(cells, cells + ScreenCells, S.Shown.begin());
     ++S.Presents;
+    if (S.PresentObserver) S.PresentObserver(cells);
 }
 
 void ReleaseScreen(int row) {

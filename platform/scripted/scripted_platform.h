@@ -33,6 +33,10 @@ void SetKeySource(KeySource source);
 using KeyObserver = void (*)();
 void SetKeyObserver(KeyObserver observer);
 
+// Called with the cells at each Present: every frame the player would see.
+using PresentObserver = void (*)(const Cell *cells);
+void SetPresentObserver(PresentObserver observer);
+
 // Time that passes while the game reads the keyboard: each PollKeys moves the clock on by this
 // many ticks (0 by default), as a real clock may tick during any call.
 void SetTicksPerPoll(std::uint64_t ticks);
