@@ -76,6 +76,7 @@ std::optional<int> TakeLanguage(const Build &build, std::string_view code) {
     for (std::string_view known : texts::generated::LanguageCodes)
         if (code == known) {
             SetLanguage(code);
+            scores::UseLanguage(code);
             return std::nullopt;
         }
     std::string there;
@@ -134,7 +135,12 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "--version" || arg == "--scores") {
-            if (argc > 2) return BadArgument(build, std::string(arg) + " goes alone");
+            // The listing may come in a language of its own: --scores --lang=en.
+            const std::string_view other = argc == 3 ? argv[3 - i] : "";
+            const bool listing = arg == "--scores" && other.starts_with("--lang=");
+            if (argc > 2 && !listing) return BadArgument(build, std::string(arg) + " goes alone");
+            if (listing)
+                if (auto status = TakeLanguage(build, other.substr(7))) return status;
             if (arg == "--scores") return scores::PrintScores(std::string(build.Program).c_str());
             errno = 0;
             if (arg == "--help") std::fputs(Help(build).c_str(), stdout);

@@ -50,10 +50,25 @@ TEST_F(English, LangEnPlaysTheTitleTheMenuTheShopAndAnEndingInEnglish) {
     ASSERT_EQ(pty::WaitExit(Tty, 10s).Code, 0);
     EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "Overall grade....:  0.0"));
     EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "Moneyz...........: 500 markka"));
+    EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "1st of 1 game; zoltari --scores lists the best"));
+
+    // The hall of fame in either language, the game kept the same.
+    for (auto [asked, told] : {std::pair{"--lang=en", "1 game kept in "}, {"", "1 peli tallessa: "}}) {
+        const std::string list = "XDG_DATA_HOME=" + (Dir / "data").string() + " LANG=C.UTF-8 " +
+                                 ZOLTARI_BINARY + " --scores " + asked;
+        FILE *p = popen(list.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
+        EXPECT_EQ(pclose(p), 0);
+        EXPECT_NE(out.find(told), std::string::npos) << out;
+        EXPECT_NE(out.find(*asked ? "lamer\n" : "lameri\n"), std::string::npos) << out;
+    }
 }
 
 TEST_F(English, ALanguageThereIsNoneOfIsOneLineAndStatusTwo) {
-    for (const char *asked : {"--lang=sv", "--lang=EN", "--lang="}) {
+    for (const char *asked : {"--lang=sv", "--lang=EN", "--lang=", "--scores --lang=sv"}) {
         SCOPED_TRACE(asked);
         const std::string command = std::string(ZOLTARI_BINARY) + " " + asked + " 2>&1 </dev/null";
         FILE *p = popen(command.c_str(), "r");
@@ -64,7 +79,7 @@ TEST_F(English, ALanguageThereIsNoneOfIsOneLineAndStatusTwo) {
         const int status = pclose(p);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
-        const std::string code = std::string(asked).substr(7);
+        const std::string code = std::string(asked).substr(std::string(asked).find('=') + 1);
         EXPECT_EQ(out, "zoltari: no language '" + code + "'; there are fi, en\n");
     }
 }

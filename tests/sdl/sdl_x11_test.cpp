@@ -247,7 +247,8 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     std::ifstream out(Home / "stdout");
     std::stringstream printed;
     printed << out.rdbuf();
-    EXPECT_NE(printed.str().find("1st of 1 game; zoltari-sdl --scores lists the best"), std::string::npos)
+    EXPECT_NE(printed.str().find("1. sija 1 pelistä; zoltari-sdl --scores näyttää parhaat"),
+              std::string::npos)
         << printed.str();
 }
 
@@ -270,6 +271,11 @@ TEST_F(XWindow, WithLangEnThePlayIsInEnglishAndTheRecordTheSame) {
     Xdo("key space");
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_NE(ScoreFile().find("\t500\t0\t1\tlamer"), std::string::npos) << ScoreFile();
+    std::ifstream out(Home / "stdout");
+    std::stringstream printed;
+    printed << out.rdbuf();
+    EXPECT_NE(printed.str().find("1st of 1 game; zoltari-sdl --scores lists the best"), std::string::npos)
+        << printed.str();
 }
 
 TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
