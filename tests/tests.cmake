@@ -11,7 +11,7 @@ if(ZOLTARI_E2E AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/e2e/e2e.cmake)
   include(tests/e2e/e2e.cmake)
 endif()
 
-# The soak: a short run here; a long one by hand (see the README).
+# The soak: a short run here; a long one by hand (see doc/hacking.md).
 add_executable(zoltari_soak tests/soak/soak.cpp)
 zoltari_link_game(zoltari_soak zoltari_scripted)
 add_test(NAME soak_short COMMAND zoltari_soak 20000 7)
