@@ -239,6 +239,8 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
 
 std::uint64_t RandomSeed() { return R.Seed; }
 
+std::string_view TextLanguage() { return "fi"; }
+
 } // namespace platform
 
 namespace {

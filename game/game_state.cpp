@@ -5,6 +5,7 @@
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
 #include "timer/tick_timer.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 
 GameState Game{};
@@ -18,4 +19,5 @@ void ZeroProgramState() {
     CursorCol = CursorRow = 0;
     KeyBuffer.Clear();
     ClearForcedDraws();
+    texts::Choose("fi");
 }

@@ -10,6 +10,7 @@
 #include "screen/text_screen.h"
 #include "timer/tick_timer.h"
 #include "ui/endings.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 #include "ui/status.h"
@@ -19,15 +20,17 @@ namespace {
 constexpr std::uint8_t ScoreAttr = 0x0E;
 
 void StartUp() {
+    // The shell has refused a language there is no catalogue of; the game stays Finnish then.
+    texts::Choose(platform::TextLanguage());
     InitScreenUnit();
     platform::WriteStdoutLine("");
-    platform::WriteStdoutLine(Banner);
-    platform::WriteStdoutLine("■ General initialization.."_cp);
+    platform::WriteStdoutLine(texts::Translated(Banner));
+    platform::WriteStdoutLine("■ General initialization.."_tr);
     TickCount = 0;
     OldTimerVector = 0;
-    platform::WriteStdoutLine("■ Initializing interrupts..."_cp);
+    platform::WriteStdoutLine("■ Initializing interrupts..."_tr);
     InstallTickHandler();
-    platform::WriteStdoutLine("■ Game initialization..."_cp);
+    platform::WriteStdoutLine("■ Game initialization..."_tr);
     Randomize(platform::RandomSeed());
     Game.RestockCount = 1;
     RestockShop();
@@ -39,6 +42,7 @@ void StartUp() {
     SetTextMode();
     ReadScreenGeometry();
     PutBlock(0, 0, 80, 25, TitlePicture.data());
+    PutCaptions(TitlePicture.data());
     ReadKeyWord();
     ClearScreen(0x07);
     ShowStatus();
@@ -63,12 +67,12 @@ void PlayEnding() {
 void ShowFinalScore() {
     ClearScreen(0x07);
     double grade = FinalGrade(Game.Fame, Game.Money, Game.Skill);
-    WriteCentered(-1, 0, Banner, ScoreAttr);
-    WriteCentered(-1, 2, "Rahhaa...........: "_cp + LongToStr(Game.Money) + " markkaa"_cp, ScoreAttr);
-    WriteCentered(-1, 3, "Kunnia & maine...: "_cp + LongToStr(Game.Fame) + " pistettä"_cp, ScoreAttr);
-    WriteCentered(-1, 4, "Taidot...........: "_cp + LongToStr(Game.Skill) + " / "_cp + LongToStr(TopSkill),
+    WriteCentered(-1, 0, texts::Translated(Banner), ScoreAttr);
+    WriteCentered(-1, 2, "Rahhaa...........: "_tr + LongToStr(Game.Money) + " markkaa"_tr, ScoreAttr);
+    WriteCentered(-1, 3, "Kunnia & maine...: "_tr + LongToStr(Game.Fame) + " pistettä"_tr, ScoreAttr);
+    WriteCentered(-1, 4, "Taidot...........: "_tr + LongToStr(Game.Skill) + " / "_tr + LongToStr(TopSkill),
                   ScoreAttr);
-    WriteCentered(-1, 5, "Yleinen arvosana : "_cp + RealToStr(grade, 4, 1), ScoreAttr);
+    WriteCentered(-1, 5, "Yleinen arvosana : "_tr + RealToStr(grade, 4, 1), ScoreAttr);
 }
 
 } // namespace

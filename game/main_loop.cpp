@@ -5,6 +5,7 @@
 #include "screen/keyboard.h"
 #include "shop/shop_visit.h"
 #include "timer/tick_timer.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 #include "ui/status.h"
 
@@ -20,7 +21,7 @@ void RunKeyCommand(KeyCode key) {
         if (!Game.HaveWare)
             VisitShop();
         else
-            BottomMessage("Sinulla on jo Warea!"_cp);
+            BottomMessage("Sinulla on jo Warea!"_tr);
         break;
     case Key2:
         if (Game.HaveWare) CrackWare();
@@ -50,7 +51,7 @@ void RunKeyCommand(KeyCode key) {
         Game.GameOver = true;
         break;
     default:
-        BottomMessage("Tuntematon avain 0x"_cp + HexWord(LastKey) + ". Win95 virhe 089!"_cp);
+        BottomMessage("Tuntematon avain 0x"_tr + HexWord(LastKey) + ". Win95 virhe 089!"_tr);
         break;
     }
 }
@@ -80,45 +81,47 @@ void MainLoop() {
 }
 
 void DumpWare() {
-    BottomMessage("Dumppasit warezin. "_cp + IntToStr(static_cast<std::uint16_t>(Game.WarePrice)) +
-                  " markan tappio."_cp);
+    // room: 30
+    BottomMessage("Dumppasit warezin. "_tr + IntToStr(static_cast<std::uint16_t>(Game.WarePrice)) +
+                  " markan tappio."_tr);
     Game.HaveWare = false;
 }
 
 void SellFame() {
     std::int32_t amount = SaturatingAdd(0, std::int64_t{Game.Fame} * 3);
-    BottomMessage("Myit fAMEsi ja sait "_cp + LongToStr(amount) + " markkaa."_cp);
+    // room: 30, beside a number of at most 10 digits
+    BottomMessage("Myit fAMEsi ja sait "_tr + LongToStr(amount) + " markkaa."_tr);
     Game.Money = SaturatingAdd(Game.Money, amount);
     Game.Fame = 0;
 }
 
 void BuyHint() {
     if (Game.Money < HintPrice) {
-        BottomMessage("Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!"_cp);
+        BottomMessage("Sinulla ei ole tarpeeksi rahaa vinkin saamiseen!"_tr);
         return;
     }
-    BottomMessage("oKay mIeS! tÄssäPä viNkkIsI..."_cp);
+    BottomMessage("oKay mIeS! tÄssäPä viNkkIsI..."_tr);
     Game.Money -= HintPrice;
     std::int32_t d = Game.PoliceDistance;
     if (d > 300)
-        BottomMessage("Polliisit ei ole lainkaan jäljilläsi."_cp);
+        BottomMessage("Polliisit ei ole lainkaan jäljilläsi."_tr);
     else if (d > 150)
-        BottomMessage("Polttaa... ei pahasti."_cp);
+        BottomMessage("Polttaa... ei pahasti."_tr);
     else if (d > 100)
-        BottomMessage("Lähellä ovat, muuta jos pystyt!"_cp);
+        BottomMessage("Lähellä ovat, muuta jos pystyt!"_tr);
     else if (d > 50)
-        BottomMessage("APUAAAA! Ne on jo melkein ovella!"_cp);
+        BottomMessage("APUAAAA! Ne on jo melkein ovella!"_tr);
     else
-        BottomMessage("Yksikin VIRHE niin käy huonosti!"_cp);
+        BottomMessage("Yksikin VIRHE niin käy huonosti!"_tr);
 }
 
 void MoveAway() {
     if (Game.Money < MovePrice) {
-        BottomMessage("Sinulla ei ole tarpeeksi rahaa muuttoon!"_cp);
+        BottomMessage("Sinulla ei ole tarpeeksi rahaa muuttoon!"_tr);
         return;
     }
-    BottomMessage("Muutit uuteen majapaikkaan ja karistit polliisit"_cp);
-    BottomMessage("Täydellisesti kintereiltäsi... hintana "_cp + IntToStr(MovePrice) + " mk."_cp);
+    BottomMessage("Muutit uuteen majapaikkaan ja karistit polliisit"_tr);
+    BottomMessage("Täydellisesti kintereiltäsi... hintana "_tr + IntToStr(MovePrice) + " mk."_tr);
     Game.PoliceDistance = MoveDistance;
     Game.Money -= MovePrice;
 }

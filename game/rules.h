@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-inline constexpr char Banner[] = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00";
+// The title bar's, the score screen's and standard output's first line; translated where shown.
+inline constexpr char Banner[] = "ZoLTaRiNoMaGGaPuRaaNi -- wAREz SiMULAaTT0Ri - VERSIO 1.00"; // text:
 
 inline constexpr std::int32_t TopSkill = 10;       // the master's level
 inline constexpr std::int32_t HintPrice = 600;     // markkaa for a hint on the police

@@ -4,6 +4,7 @@
 #include "game/commands.h"
 #include "game/game_state.h"
 #include "game/random.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr double UploadPayPerPoint = 12;
 
 void Payout(double perPoint) {
     Game.WareQuality = Game.WareQuality * perPoint;
-    BottomMessage("Sait rahaa "_cp + RealToStr(Game.WareQuality, 3, 1) + " markkaa!"_cp);
+    BottomMessage("Sait rahaa "_tr + RealToStr(Game.WareQuality, 3, 1) + " markkaa!"_tr);
     Game.Money = SaturatingAdd(Game.Money, std::llround(Game.WareQuality));
 }
 
@@ -27,35 +28,35 @@ void Payout(double perPoint) {
 void ComputeWareQuality() {
     Game.WareTime = static_cast<double>(std::int64_t{Game.WareHours} * 60 + Game.WareMinutes);
     Game.WareQuality = Game.WarePrice / (Game.Bugs * 2.0 + 10);
-    BottomMessage("WareQuality: "_cp + RealToStr(Game.WareQuality, 4, 2) + "pts, WareTime: "_cp +
-                  LongToStr(Game.WareHours) + ":"_cp + LongToStr(Game.WareMinutes) + " h:min"_cp);
+    BottomMessage("WareQuality: "_tr + RealToStr(Game.WareQuality, 4, 2) + "pts, WareTime: "_tr +
+                  LongToStr(Game.WareHours) + ":"_tr + LongToStr(Game.WareMinutes) + " h:min"_tr);
 }
 
 void SellWare() {
-    BottomMessage("..."_cp);
-    BottomMessage("Myydään warezia..."_cp);
+    BottomMessage("..."_tr);
+    BottomMessage("Myydään warezia..."_tr);
     ComputeWareQuality();
     if (Game.WareProtected) {
-        BottomMessage("yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!"_cp);
+        BottomMessage("yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!"_tr);
         FameDown(40);
     } else {
         if (Game.WareQuality < LowestSaleQuality) {
-            BottomMessage("yOu sEll LAMEWaREz! pHuk!"_cp);
+            BottomMessage("yOu sEll LAMEWaREz! pHuk!"_tr);
             FameDown(40);
             PoliceCloser(100);
         } else if (Game.WareTime < VeryFreshMinutes) {
-            BottomMessage("hEY! yAr daH GiGA tRAdER!"_cp);
+            BottomMessage("hEY! yAr daH GiGA tRAdER!"_tr);
             Game.WareQuality = Game.WareQuality * 2;
             FameUp(80);
             PoliceAway(100);
             Game.HaveWare = false;
         } else if (Game.WareTime <= FreshSaleMinutes) {
-            BottomMessage("hEY! yA sEll fRESH wAREz!"_cp);
+            BottomMessage("hEY! yA sEll fRESH wAREz!"_tr);
             FameUp(30);
             PoliceAway(50);
             Game.HaveWare = false;
         } else {
-            BottomMessage("yAr wAReZ iS fUKKin aNziENTZ!"_cp);
+            BottomMessage("yAr wAReZ iS fUKKin aNziENTZ!"_tr);
             FameDown(40);
         }
         if (!Game.HaveWare) Payout(SalePayPerPoint);
@@ -66,27 +67,27 @@ void SellWare() {
 
 void UploadWare() {
     if (Game.UploadPaid) {
-        BottomMessage("yA lAAAmeR! sÄÄ sAiT jo rAAHHaaa!"_cp);
+        BottomMessage("yA lAAAmeR! sÄÄ sAiT jo rAAHHaaa!"_tr);
         FameDown(50);
         return;
     }
     Game.UploadFresh = false;
-    BottomMessage("..."_cp);
-    BottomMessage("Lahjoitetaan warezia..."_cp);
+    BottomMessage("..."_tr);
+    BottomMessage("Lahjoitetaan warezia..."_tr);
     ComputeWareQuality();
     if (Game.WareProtected) {
-        BottomMessage("yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!"_cp);
+        BottomMessage("yA fuKKin LAMeR! yA aRe sElllin' somE pRotEcTED wARE!"_tr);
         FameDown(50);
     } else {
         if (Game.WareTime >= OldUploadMinutes) {
-            BottomMessage("yOuR wAREZ is FUKkIn aNziENTZ!"_cp);
+            BottomMessage("yOuR wAREZ is FUKkIn aNziENTZ!"_tr);
             FameDown(50);
         } else if (Game.WareQuality < LowestUploadQuality) {
-            BottomMessage("yOu tRaDE LAMEWaREz! pHuk!"_cp);
+            BottomMessage("yOu tRaDE LAMEWaREz! pHuk!"_tr);
             FameDown(50);
             PoliceCloser(25);
         } else {
-            BottomMessage("hEY! yA tRaDE fRESH wAREz!"_cp);
+            BottomMessage("hEY! yA tRaDE fRESH wAREz!"_tr);
             FameUp(50);
             PoliceAway(25);
             Game.UploadFresh = true;
@@ -96,7 +97,7 @@ void UploadWare() {
             Payout(UploadPayPerPoint);
             Game.UploadPaid = true;
         } else {
-            BottomMessage("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_cp);
+            BottomMessage("Kukaan ei ikävä kyllä lahjoittanut sinulle mitään."_tr);
         }
         ScrollBottom();
     }

@@ -70,4 +70,9 @@ void Wait(std::uint64_t deadline, bool wakeOnKey);
 // unless the player asked for a given one.
 std::uint64_t RandomSeed();
 
+// Called by the start-up, once, before its first line: the code of the language the player chose
+// for the game's texts, "fi" (the game's own) unless asked otherwise. It changes no draw, tick or
+// key.
+std::string_view TextLanguage();
+
 } // namespace platform

@@ -5,8 +5,10 @@
 #include "game/random.h"
 #include "screen/keyboard.h"
 #include "timer/tick_timer.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 
+// room: 73, the row after "Myyjä: "
 const std::array<std::string_view, 21> SellerQuotes = std::to_array<std::string_view>({
     "Hyvää Päivää Ja Mitähän Saisi Olla?"_cp,
     "PC on ainoa kone."_cp,
@@ -45,10 +47,10 @@ bool AllSold() {
 
 void ShowShop() {
     ClearMessageWindow();
-    MessageLine("Tervetuloa VivuDirin MultimediaCDROMinternetpelikauppaan!"_cp);
+    MessageLine("Tervetuloa VivuDirin MultimediaCDROMinternetpelikauppaan!"_tr);
     NextMessageRow();
     for (int s = 1; s <= StockSlots; ++s) MessageLine(StockLine(s));
-    MessageLine(" [ESC] Poistuu."_cp);
+    MessageLine(" [ESC] Poistuu."_tr);
 }
 
 void Purchase(int k) {
@@ -83,35 +85,35 @@ bool AnswerKey(KeyCode key) {
     if (key == KeyEsc) return true;
     int k = SlotOfKey(key);
     if (k == 0) {
-        SellerSays("Anteeksi Mitä Sanoitte Herra?"_cp);
+        SellerSays("Anteeksi Mitä Sanoitte Herra?"_tr);
         return false;
     }
     if (Slot(k).Sold) {
-        SellerSays("Miksi Ostaisit Saman Pelin Kahteen Kertaan?"_cp);
+        SellerSays("Miksi Ostaisit Saman Pelin Kahteen Kertaan?"_tr);
     } else if (Game.Money >= Slot(k).Price) {
         Purchase(k);
         return true;
     } else {
-        SellerSays("EiHän SullA ooo RhnAAA! pprrrkle!"_cp);
+        SellerSays("EiHän SullA ooo RhnAAA! pprrrkle!"_tr);
     }
     return false;
 }
 
 } // namespace
 
-void SellerSays(std::string_view text) { BottomMessage("Myyjä: "_cp + PString(text)); }
+void SellerSays(std::string_view text) { BottomMessage("Myyjä: "_tr + PString(text)); }
 
 PString StockLine(int slot) {
     const StockItem &item = Slot(slot);
     return PString(item.Sold ? "*" : " ") + "[ " + IntToStr(static_cast<std::uint16_t>(slot)) + " ] " +
-           IntToStr(static_cast<std::uint16_t>(item.Price)) + " mk : " + item.Name;
+           IntToStr(static_cast<std::uint16_t>(item.Price)) + " mk : "_tr + item.Name;
 }
 
 void VisitShop() {
     if (AllSold()) RestockShop();
     ShowShop();
     TickCount = 0;
-    SellerSays("Ja Mitähän Saisi Olla?"_cp);
+    SellerSays("Ja Mitähän Saisi Olla?"_tr);
 
     int nextQuote = 0;
     int lastQuote = 0;
@@ -123,7 +125,7 @@ void VisitShop() {
         }
         if (TickCount > ChatterTicks) {
             while (nextQuote == lastQuote) nextQuote = Random(TableSize(SellerQuotes)) + 1;
-            SellerSays(SellerQuotes[static_cast<std::size_t>(nextQuote - 1)]);
+            SellerSays(texts::Translated(SellerQuotes[static_cast<std::size_t>(nextQuote - 1)]));
             lastQuote = nextQuote;
             TickCount = 0;
         }
@@ -131,6 +133,6 @@ void VisitShop() {
     }
 
     for (int i = 0; i < 10; ++i) ScrollBottom();
-    SellerSays("...Ja Tervetuloa Uudelleen Koko Perheen Kanssa!"_cp);
+    SellerSays("...Ja Tervetuloa Uudelleen Koko Perheen Kanssa!"_tr);
     ScrollBottom();
 }

@@ -4,40 +4,45 @@
 
 #include "game/game_state.h"
 #include "game/random.h"
+#include "ui/language.h"
 
+// room: 20, the longest of the words: a name never grows past what the original words make
 const std::array<std::string_view, 22> WareWordsA = std::to_array<std::string_view>({
-    "Curse Of",
-    "Realistic",
-    "Legends Of",
-    "Scary",
-    "Tombs",
-    "Raiders of",
-    "Horrors of",
-    "Realms of",
-    "Magical Mysteries of",
-    "Crazy",
-    "Tremendous",
-    "Return of",
-    "Revenge of",
-    "Mega",
-    "Illusions",
-    "Cyber",
-    "Incredible",
-    "Dark",
-    "Happy Adventures of",
-    "Sick",
-    "Paranormal",
-    "Creepy",
+    "Curse Of"_cp,
+    "Realistic"_cp,
+    "Legends Of"_cp,
+    "Scary"_cp,
+    "Tombs"_cp,
+    "Raiders of"_cp,
+    "Horrors of"_cp,
+    "Realms of"_cp,
+    "Magical Mysteries of"_cp,
+    "Crazy"_cp,
+    "Tremendous"_cp,
+    "Return of"_cp,
+    "Revenge of"_cp,
+    "Mega"_cp,
+    "Illusions"_cp,
+    "Cyber"_cp,
+    "Incredible"_cp,
+    "Dark"_cp,
+    "Happy Adventures of"_cp,
+    "Sick"_cp,
+    "Paranormal"_cp,
+    "Creepy"_cp,
 });
 
+// room: 9
 const std::array<std::string_view, 22> WareWordsB = std::to_array<std::string_view>({
-    "Quake", "DOOM",    "Tomb",   "Manic", "Miner",   "Raider",    "Prince", "Earth",
-    "Gnome", "Legend",  "Lizard", "Robot", "Elf",     "Cyberhero", "Inva",   "El Lobo",
-    "DR.X",  "Mutants", "Eden",   "Gay",   "Monster", "Hero",
+    "Quake"_cp,  "DOOM"_cp,      "Tomb"_cp,    "Manic"_cp,   "Miner"_cp,  "Raider"_cp,
+    "Prince"_cp, "Earth"_cp,     "Gnome"_cp,   "Legend"_cp,  "Lizard"_cp, "Robot"_cp,
+    "Elf"_cp,    "Cyberhero"_cp, "Inva"_cp,    "El Lobo"_cp, "DR.X"_cp,   "Mutants"_cp,
+    "Eden"_cp,   "Gay"_cp,       "Monster"_cp, "Hero"_cp,
 });
 
-const std::array<std::string_view, 10> RomanNumerals =
-    std::to_array<std::string_view>({"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X"});
+// room: 4
+const std::array<std::string_view, 10> RomanNumerals = std::to_array<std::string_view>(
+    {"I"_cp, "II"_cp, "III"_cp, "IV"_cp, "V"_cp, "VI"_cp, "VII"_cp, "VIII"_cp, "IX"_cp, "X"_cp});
 
 std::int16_t StockPrice(std::int32_t base, std::int32_t restockCount) {
     // From the 132nd stock on the product no longer fits a 16-bit price; wrapping it would show
@@ -59,11 +64,11 @@ PString RandomWareName() {
         do {
             k = Random(TableSize(WareWordsA)) + 1;
         } while (k == previous);
-        name.Append(WareWordsA[static_cast<std::size_t>(k - 1)]).Append(" ");
+        name.Append(texts::Translated(WareWordsA[static_cast<std::size_t>(k - 1)])).Append(" ");
         previous = k;
     }
-    name.Append(WareWordsB[static_cast<std::size_t>(k - 1)]).Append(" ");
-    name.Append(RomanNumerals[static_cast<std::size_t>(Random(TableSize(RomanNumerals)))]);
+    name.Append(texts::Translated(WareWordsB[static_cast<std::size_t>(k - 1)])).Append(" ");
+    name.Append(texts::Translated(RomanNumerals[static_cast<std::size_t>(Random(TableSize(RomanNumerals)))]));
     return name;
 }
 

@@ -4,13 +4,14 @@ file(GLOB ZOLTARI_UNIT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unit/*_
 add_executable(zoltari_tests tests/test_main.cpp ${ZOLTARI_UNIT_TESTS})
 zoltari_link_game(zoltari_tests zoltari_scripted)
 target_link_libraries(zoltari_tests PRIVATE GTest::gtest zoltari_scores)
+target_include_directories(zoltari_tests PRIVATE ${ZOLTARI_TEXTS_INCLUDE_DIR}) # the catalogues' tables
 gtest_discover_tests(zoltari_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 
 if(ZOLTARI_E2E AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/e2e/e2e.cmake)
   include(tests/e2e/e2e.cmake)
 endif()
 
-# The soak: a short run here; a long one by hand (see the README).
+# The soak: a short run here; a long one by hand (see doc/hacking.md).
 add_executable(zoltari_soak tests/soak/soak.cpp)
 zoltari_link_game(zoltari_soak zoltari_scripted)
 add_test(NAME soak_short COMMAND zoltari_soak 20000 7)

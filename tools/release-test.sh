@@ -146,8 +146,8 @@ scores="$work/nobody/data/zoltari/scores"
 if shot static-nobody-game "$game_keys Space" "$score_wait" "${as_nobody[@]}" \
   env HOME="$work/nobody" XDG_DATA_HOME="$work/nobody/data" "$work/zoltari" --seed=7 &&
   [ "$(stat -c %u "$scores" 2>/dev/null)" = 65534 ] &&
-  grep -Eq "^1	[^	]+	$(id -nu 65534)	0	450	0	1	lamer$" "$scores"; then
-  ok "user 65534 ($(id -nu 65534), not root): a game to its score, kept in its own scores file"
+  grep -Eq "^2	[^	]+	$(id -nu 65534)	0	450	0	1	lamer	[^	/]+\.replay$" "$scores"; then
+  ok "user 65534 ($(id -nu 65534), not root): a game to its score, kept in its own scores file with its replay"
 else
   fail "user 65534 (not root): no game to its score kept"
   sed 's/^/      /' "$work/static-nobody-game.err"

@@ -8,11 +8,13 @@
 #include "game/game_state.h"
 #include "screen/keyboard.h"
 #include "screen/text_screen.h"
+#include "ui/language.h"
 #include "ui/messages.h"
 #include "ui/pictures.h"
 
 namespace {
 
+// room: 80, a whole row of the BottomArea
 constexpr auto LamerChat = std::to_array<std::string_view>({
     "(190) PeeL0      : onX taala 11-13 vee ikäsiä tyttöjä??\?!"_cp,
     "(34 ) c0derel    : meilla on nyt oma gruuppi: SiSTA"_cp,
@@ -21,6 +23,7 @@ constexpr auto LamerChat = std::to_array<std::string_view>({
 });
 static_assert(LamerChat.size() == 4);
 
+// room: 80
 constexpr auto Surrender = std::to_array<std::string_view>({
     "Sinulta loppuivat kaikki rahat ja koska fAMEkin oli nollassa,"_cp,
     "päätit antautua polliisille. Sait 5 vuoden vankilatuomion"_cp,
@@ -28,12 +31,14 @@ constexpr auto Surrender = std::to_array<std::string_view>({
 });
 static_assert(Surrender.size() == 3);
 
+// room: 80
 constexpr auto Capture = std::to_array<std::string_view>({
     "Poliisit tulivat ja saivat sinut kiinni. Sait 10 vuoden"_cp,
     "vankilatuomion ohjelmien rikollisesta kopioimisesta."_cp,
 });
 static_assert(Capture.size() == 2);
 
+// room: 80
 constexpr auto Prison = std::to_array<std::string_view>({
     "Eräänä päivänä 2 mustapukuista miestä avaa sellisi oven. Heidän"_cp,
     "takaansa astuu itse Iso Hurmo. \"Olet pilaillut Minun imperiumini"_cp,
@@ -44,6 +49,7 @@ constexpr auto Prison = std::to_array<std::string_view>({
 });
 static_assert(Prison.size() == 6);
 
+// room: 80
 constexpr auto Loyalty = std::to_array<std::string_view>({
     "\"Minä palvelen ja kunnioitan yhteiskuntaa ja sen Suurta Johtajaa.\""_cp,
     "\"Sillä hän on Maailman Herra ja Johtaa Meidät Valoon.\""_cp,
@@ -51,6 +57,7 @@ constexpr auto Loyalty = std::to_array<std::string_view>({
 });
 static_assert(Loyalty.size() == 3);
 
+// room: 80
 constexpr auto Glow = std::to_array<std::string_view>({
     "Istut yksin huoneessasi ja yhtäkkiä tulee aivan valoisaa, jopa"_cp,
     "huonekalut alkavat hohtaa valoa! Jyrisevä ja mahtava ääni alkaa"_cp,
@@ -58,6 +65,7 @@ constexpr auto Glow = std::to_array<std::string_view>({
 });
 static_assert(Glow.size() == 3);
 
+// room: 80
 constexpr auto Voice = std::to_array<std::string_view>({
     "vOiCE: You have already gained the highest level of experience"_cp,
     "vOiCE: and becomed The Master Of Cracking! As a reward for your"_cp,
@@ -66,6 +74,7 @@ constexpr auto Voice = std::to_array<std::string_view>({
 });
 static_assert(Voice.size() == 4);
 
+// room: 80
 constexpr auto Ever = std::to_array<std::string_view>({
     "Elät elämäsi onnellisena loppuun jumalaisena olentona, jolle minkään"_cp,
     "suojauksen purkaminen ei ole mahdotonta, vaan napinpainallus."_cp,
@@ -73,12 +82,13 @@ constexpr auto Ever = std::to_array<std::string_view>({
 static_assert(Ever.size() == 2);
 
 template <std::size_t N> void TypeLines(const std::array<std::string_view, N> &lines) {
-    for (std::string_view line : lines) TypeLine(line);
+    for (std::string_view line : lines) TypeLine(texts::Translated(line));
 }
 
 template <std::size_t N> void ShowPicture(const std::array<Cell, N> &picture) {
     ClearScreen(0x07);
     PutBlock(0, 0, 80, static_cast<int>(N / 80), picture.data());
+    PutCaptions(picture.data());
     ScrollBottom();
 }
 
@@ -101,17 +111,17 @@ void CaughtEnding() {
     TypeLines(Prison);
     WaitTicksOrKey(100);
     ScrollBottom();
-    TypeLine(Loyalty[0]);
+    TypeLine(texts::Translated(Loyalty[0]));
     WaitTicksOrKey(200);
     ScrollBottom();
-    TypeLine(Loyalty[1]);
+    TypeLine(texts::Translated(Loyalty[1]));
     WaitTicksOrKey(200);
     ScrollBottom();
-    TypeLine(Loyalty[2]);
+    TypeLine(texts::Translated(Loyalty[2]));
     WaitTicksOrKey(200);
     FlushKeys();
     ScrollBottom();
-    BottomMessage("<Öhm.. no jos nyt painasit jotain>"_cp);
+    BottomMessage("<Öhm.. no jos nyt painasit jotain>"_tr);
     ReadKeyWord();
 }
 
@@ -124,6 +134,6 @@ void MasterEnding() {
     TypeLines(Ever);
     ScrollBottom();
     FlushKeys();
-    BottomMessage("vOiCE: Please press <aNY KeY> to continue."_cp);
+    BottomMessage("vOiCE: Please press <aNY KeY> to continue."_tr);
     ReadKeyWord();
 }

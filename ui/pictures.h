@@ -11,3 +11,7 @@ extern const std::array<Cell, 80 * 25> TitlePicture;  // the whole title screen
 extern const std::array<Cell, 80 * 17> LamerPicture;  // quitting the scene
 extern const std::array<Cell, 80 * 19> MasterPicture; // making it to the top
 extern const std::array<Cell, 80 * 17> CaughtPicture; // the police got you
+
+// After a picture has been put at the top-left: its words in the chosen language, where that
+// language has its own (ui/captions.cpp).
+void PutCaptions(const Cell *picture);

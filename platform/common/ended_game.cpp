@@ -15,7 +15,7 @@ void KeepEndedGame(const GameResult &result, const char *programName, const std:
         std::fprintf(stderr, "%s: %s\n", programName, line.c_str());
     });
     if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
-    if (!kept.PlaceLine.empty()) std::printf("%s\n", kept.PlaceLine.c_str());
+    if (!kept.PlaceLine.empty()) std::printf("%s\n", ForOutput(kept.PlaceLine).c_str());
     std::fflush(stdout);
 }
 

@@ -46,6 +46,7 @@ struct ReplayState {
 struct ShellState {
     tickclock::Clock Clock;
     std::optional<std::uint64_t> GivenSeed;
+    std::string Language = "fi";
     std::deque<KeyCode> Waiting; // come, not yet in the game's queue
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
@@ -102,14 +103,20 @@ void ShowCaption() {
     std::string speed = std::to_string(Speeds[r.SpeedStep]);
     speed.erase(speed.find_last_not_of('0') + 1);
     if (speed.back() == '.') speed.pop_back();
+    // In the game's language, as the other words around its screen.
+    const bool en = Shell.Language == "en";
     std::string line;
-    if (r.RanOut)
-        line = r.CutOff ? "UUSINTA PÄÄTTYI: peli katkesi tähän · Esc lopettaa"
-                        : "UUSINTA PÄÄTTYI · Esc lopettaa";
+    if (r.RanOut && r.CutOff)
+        line = en ? "REPLAY ENDED: the game was cut off here · Esc stops"
+                  : "UUSINTA PÄÄTTYI: peli katkesi tähän · Esc lopettaa";
+    else if (r.RanOut)
+        line = en ? "REPLAY ENDED · Esc stops" : "UUSINTA PÄÄTTYI · Esc lopettaa";
     else if (r.PausedByPlayer)
-        line = "UUSINTA TAUOLLA · välilyönti jatkaa · Esc lopettaa";
+        line = en ? "REPLAY PAUSED · Space goes on · Esc stops"
+                  : "UUSINTA TAUOLLA · välilyönti jatkaa · Esc lopettaa";
     else
-        line = "UUSINTA " + speed + "x · välilyönti tauko · + ja - nopeus · Esc lopettaa";
+        line = en ? "REPLAY " + speed + "x · Space pauses · + and - speed · Esc stops"
+                  : "UUSINTA " + speed + "x · välilyönti tauko · + ja - nopeus · Esc lopettaa";
     device::Caption(Cp437(line));
 }
 
@@ -248,6 +255,10 @@ bool ReplayWait(std::uint64_t deadline, bool wakeOnKey) {
 
 void SetSeed(std::uint64_t seed) { Shell.GivenSeed = seed; }
 
+void SetLanguage(std::string_view code) { Shell.Language = code; }
+
+std::string_view Language() { return Shell.Language; }
+
 std::uint64_t Seed() {
     if (Shell.GivenSeed) return *Shell.GivenSeed;
     timespec wall{};
@@ -306,8 +317,10 @@ std::size_t ReplayKeysLeft() {
 
 void ResetShell() {
     const std::optional<std::uint64_t> seed = Shell.GivenSeed;
+    const std::string language = Shell.Language;
     Shell = ShellState{};
     Shell.GivenSeed = seed;
+    Shell.Language = language;
 }
 
 } // namespace frontend
@@ -387,5 +400,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
 }
 
 std::uint64_t RandomSeed() { return Seed(); }
+
+std::string_view TextLanguage() { return Language(); }
 
 } // namespace platform

@@ -71,6 +71,12 @@ int RunSession(const Build &build);
 void SetSeed(std::uint64_t seed);
 std::uint64_t Seed();
 
+// ---- The language ----
+
+// The language of the game's texts: a code of texts::generated::LanguageCodes, "fi" by default.
+void SetLanguage(std::string_view code);
+std::string_view Language();
+
 // ---- Time ----
 
 // The monotonic clock, in nanoseconds.

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "generated/languages.h"
 #include "platform/common/frontend.h"
 #include "platform/common/score_file.h"
 #include "platform/common/seed.h"
@@ -26,6 +27,7 @@ constexpr Shared SharedOptions[] = {
     {"--version", "show the version and exit"},
     {"--scores", "list the ten best games kept and exit (with --verify: check every kept game's replay)"},
     {"--seed=N", "draw the game's chance from the number N, to replay a game"},
+    {"--lang=LANG", "the language of the texts: fi, the game's own (Finnish), or en (English)"},
     {"--no-record", "keep no replay of this game"},
     {"--replay=FILE",
      "play the replay FILE at its own pace (Space pauses, + and - change the speed, Esc stops)"},
@@ -75,6 +77,21 @@ bool ParseSeedArgument(std::string_view text) {
     return true;
 }
 
+// A language there is a catalogue of (or the game's own) becomes the game's; any other is refused
+// in one line that names those there are.
+std::optional<int> TakeLanguage(const Build &build, std::string_view code) {
+    for (std::string_view known : texts::generated::LanguageCodes)
+        if (code == known) {
+            SetLanguage(code);
+            scores::UseLanguage(code);
+            return std::nullopt;
+        }
+    std::string there;
+    for (std::string_view known : texts::generated::LanguageCodes)
+        there += (there.empty() ? "" : ", ") + std::string(known);
+    return Refuse(build, "no language '" + scores::Printable(code) + "'; there are " + there);
+}
+
 int BadArgument(const Build &build, std::string_view what) {
     std::fprintf(stderr, "%.*s: %.*s\n%s", static_cast<int>(build.Program.size()), build.Program.data(),
                  static_cast<int>(what.size()), what.data(), Usage(build).c_str());
@@ -98,7 +115,7 @@ std::string Usage(const Build &build) {
     std::string out =
         "usage: " + std::string(build.Program) +
         " [--help | --version | --scores [--verify] | --verify=FILE | --replay=FILE|N | --resume]"
-        " [--seed=N] [--no-record]";
+        " [--seed=N] [--lang=LANG] [--no-record]";
     for (const Flag &flag : build.Flags) out += " [" + std::string(flag.Name) + "]";
     return out + "\n";
 }
@@ -112,7 +129,8 @@ std::string Help(const Build &build) {
          {std::span<const KeyHelp>(MenuKeys), std::span<const KeyHelp>(ShopKeys), build.AnyTime})
         for (const KeyHelp &key : keys) keyWidth = std::max(keyWidth, key.Key.size() + 2);
 
-    std::string out = Usage(build) + "\n" + std::string(build.About) + "\nOptions:\n";
+    std::string out = Usage(build) + "To play in English: " + std::string(build.Program) + " --lang=en\n\n" +
+                      std::string(build.About) + "\nOptions:\n";
     for (const Shared &option : SharedOptions) AddRow(out, option.Name, optionWidth, option.Help);
     for (const Flag &flag : build.Flags) AddRow(out, flag.Name, optionWidth, flag.Help);
     AddKeys(out, "Keys in the main menu (the digits of the main row, not the keypad):", MenuKeys, keyWidth);
@@ -142,7 +160,12 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "--version" || arg == "--scores") {
-            if (argc > 2) return BadArgument(build, std::string(arg) + " goes alone");
+            // The listing may come in a language of its own: --scores --lang=en.
+            const std::string_view other = argc == 3 ? argv[3 - i] : "";
+            const bool listing = arg == "--scores" && other.starts_with("--lang=");
+            if (argc > 2 && !listing) return BadArgument(build, std::string(arg) + " goes alone");
+            if (listing)
+                if (auto status = TakeLanguage(build, other.substr(7))) return status;
             if (arg == "--scores") {
                 const int status = scores::PrintScores(std::string(build.Program).c_str());
                 if (status == 0) TellCutOff(build);
@@ -161,6 +184,10 @@ std::optional<int> ParseArguments(const Build &build, int argc, char **argv) {
                                               scores::Printable(arg.starts_with("--seed=") ? arg : *seed) +
                                               "'");
             seedGiven = true;
+            continue;
+        }
+        if (auto code = valueOf(i, "--lang")) {
+            if (auto status = TakeLanguage(build, *code)) return status;
             continue;
         }
         if (auto file = valueOf(i, "--verify")) {

@@ -9,6 +9,7 @@ target_link_libraries(zoltari_scores PUBLIC zoltari_format)
 add_library(zoltari_shell_main STATIC platform/common/options.cpp platform/common/ended_game.cpp
   platform/common/replay_file.cpp platform/common/session.cpp)
 target_link_libraries(zoltari_shell_main PUBLIC zoltari_scores)
+zoltari_use_language_codes(zoltari_shell_main)
 
 if(ZOLTARI_TESTS)
   add_executable(zoltari_score_tests

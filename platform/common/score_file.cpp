@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -31,6 +32,50 @@ constexpr std::array<std::string_view, 4> EndingWords = {"lamer", "caught", "sur
 static_assert(EndingWords.size() == static_cast<std::size_t>(Ending::Master) + 1);
 
 constexpr std::size_t FieldCount = 9; // format 1 had the first 8
+
+// What the hall of fame says, in the game's language and in English. The file keeps its own
+// words (EndingWords) whatever the language.
+struct Words {
+    std::string_view Code;
+    std::array<std::string_view, 4> Endings; // in GameEnd's order
+    std::array<std::string_view, 8> Columns;
+    std::string_view Heading;
+    std::string_view OneKept, ManyKept; // "N game(s) kept in WHERE", the number first
+    std::string_view NoneKept;
+    std::string_view Place, Of, OneGame, ManyGames,
+        Lists; // "3rd of 12 games; zoltari --scores lists the best"
+};
+
+constexpr Words Finnish{
+    "fi",
+    {"lameri", "kiinni", "antautui", "mestari"},
+    {"#", "Arvosana", "Aika", "Pelaaja", "Rahat", "Maine", "Taidot", "Loppu"},
+    "Parhaat pelit arvosanan mukaan (samalla arvosanalla aiempi peli ensin)",
+    " peli tallessa: ",
+    " peliä tallessa: ",
+    "Yhtään peliä ei ole vielä tallessa.",
+    ". sija",
+    " ",
+    " pelistä; ",
+    " pelistä; ",
+    " --scores näyttää parhaat",
+};
+constexpr Words English{
+    "en",
+    {"lamer", "caught", "surrendered", "master"},
+    {"#", "Grade", "Date", "Player", "Money", "Fame", "Skill", "Ending"},
+    "The best games by grade (of equal grades the earlier game first)",
+    " game kept in ",
+    " games kept in ",
+    "No games kept yet.",
+    "",
+    " of ",
+    " game; ",
+    " games; ",
+    " --scores lists the best",
+};
+
+const Words *Chosen = &Finnish;
 
 // ---- Calendar (proleptic Gregorian, UTC), so the text form needs no time zone ----
 
@@ -392,8 +437,38 @@ std::string Ordinal(std::size_t n) {
 }
 
 std::string PlaceLine(std::size_t place, std::size_t count, std::string_view programName) {
-    return Ordinal(place) + " of " + std::to_string(count) + (count == 1 ? " game; " : " games; ") +
-           std::string(programName) + " --scores lists the best";
+    const Words &w = *Chosen;
+    const std::string placed = w.Code == "en" ? Ordinal(place) : std::to_string(place);
+    return placed + std::string(w.Place) + std::string(w.Of) + std::to_string(count) +
+           std::string(count == 1 ? w.OneGame : w.ManyGames) + std::string(programName) +
+           std::string(w.Lists);
+}
+
+std::string ForOutput(std::string text) {
+    const char *codeset = nl_langinfo(CODESET);
+    if (codeset != nullptr && std::string_view(codeset) == "UTF-8") return text;
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value == nullptr || *value == '\0') continue;
+        const std::string_view asked(value);
+        if (asked.find("UTF-8") != std::string_view::npos || asked.find("utf8") != std::string_view::npos)
+            return text;
+        break;
+    }
+    // The Finnish letters as their ASCII stand-ins, as the terminal shows them.
+    for (auto [from, to] : {std::pair{"\u00e4", "a"}, {"\u00f6", "o"}, {"\u00c4", "A"}, {"\u00d6", "O"}})
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, std::string_view(from).size(), to);
+    return text;
+}
+
+bool UseLanguage(std::string_view code) {
+    for (const Words *w : {&Finnish, &English})
+        if (w->Code == code) {
+            Chosen = w;
+            return true;
+        }
+    return false;
 }
 
 namespace {
@@ -430,17 +505,17 @@ std::string LocalDate(std::int64_t t) {
 }
 
 std::string FormatTable(const Tally &tally, std::string_view where) {
-    std::vector<std::vector<std::string>> rows = {
-        {"#", "Grade", "Date", "Player", "Money", "Fame", "Skill", "Ending"}};
+    const Words &w = *Chosen;
+    std::vector<std::vector<std::string>> rows = {{w.Columns.begin(), w.Columns.end()}};
     for (std::size_t i = 0; i < tally.Best.size(); ++i) {
         const Record &r = tally.Best[i];
         rows.push_back({std::to_string(i + 1), OneDecimal(r.Grade), LocalDate(r.Time), r.Player,
                         std::to_string(r.Money), std::to_string(r.Fame), std::to_string(r.Skill),
-                        std::string(EndingWord(r.End))});
+                        std::string(w.Endings[static_cast<std::size_t>(r.End)])});
     }
-    std::string out = "The best games by grade (of equal grades the earlier game first)\n\n";
+    std::string out = std::string(w.Heading) + "\n\n";
     out += AlignRows(rows, {true, true, false, false, true, true, true, false});
-    out += '\n' + std::to_string(tally.Count) + (tally.Count == 1 ? " game" : " games") + " kept in " +
+    out += '\n' + std::to_string(tally.Count) + std::string(tally.Count == 1 ? w.OneKept : w.ManyKept) +
            std::string(where) + '\n';
     return out;
 }
@@ -878,9 +953,9 @@ int WriteScores(const char *programName, std::FILE *out, std::FILE *err) {
     }
     errno = 0;
     if (all.Scores.Count == 0)
-        std::fputs("No games kept yet.\n", out);
+        std::fputs(ForOutput(std::string(Chosen->NoneKept) + '\n').c_str(), out);
     else
-        std::fputs(FormatTable(all.Scores, Printable(all.Path)).c_str(), out);
+        std::fputs(ForOutput(FormatTable(all.Scores, Printable(all.Path))).c_str(), out);
     // As coreutils do: a listing that did not reach its reader (a full disk, a closed pipe) fails.
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         const int why = errno;

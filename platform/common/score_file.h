@@ -113,7 +113,15 @@ std::string BytesToAppend(bool endsInNewline, std::string_view line);
 // 1st 2nd 3rd 4th ... 11th 12th 13th ... 21st ...
 std::string Ordinal(std::size_t n);
 
-// "3rd of 12 games; zoltari --scores lists the best".
+// The language of the place line and the table: "fi" (the default) or "en"; false for any other.
+// The file's own words stay the same.
+bool UseLanguage(std::string_view code);
+
+// `text` (UTF-8) for standard output: as it is in a UTF-8 locale, else with its Finnish letters as
+// their ASCII stand-ins.
+std::string ForOutput(std::string text);
+
+// "3rd of 12 games; zoltari --scores lists the best", in Finnish "3. sija 12 pelistä; ...".
 std::string PlaceLine(std::size_t place, std::size_t count, std::string_view programName);
 
 // "2026-12-25 12:45", in local time.

@@ -13,6 +13,7 @@ struct ScriptState {
     std::uint64_t ClockStart = 0;
     TimedKeys Script;
     std::uint64_t Seed = 1;
+    std::string Language = "fi";
     std::vector<std::string> Lines;
     bool TextMode = false;
     bool Clock = false;
@@ -24,6 +25,7 @@ struct ScriptState {
     bool SourceDry = false; // the key source has said it has no more keys
     scripted::KeySource Source = nullptr;
     scripted::KeyObserver Observer = nullptr;
+    scripted::PresentObserver PresentObserver = nullptr;
 };
 
 ScriptState S;
@@ -57,8 +59,12 @@ void PressKey(std::uint16_t key) { PressKeyAt(key, S.Now); }
 
 void PressKeyAt(std::uint16_t key, std::uint64_t atTick) { S.Script.Add(key, atTick); }
 
+void SetLanguage(std::string code) { S.Language = std::move(code); }
+
 void SetKeySource(KeySource source) { S.Source = source; }
 void SetKeyObserver(KeyObserver observer) { S.Observer = observer; }
+
+void SetPresentObserver(PresentObserver observer) { S.PresentObserver = observer; }
 
 void SetTicksPerPoll(std::uint64_t ticks) { S.TicksPerPoll = ticks; }
 
@@ -82,6 +88,7 @@ void SetTextMode() { S.TextMode = true; }
 void Present(const Cell *cells) {
     std::copy(cells, cells + ScreenCells, S.Shown.begin());
     ++S.Presents;
+    if (S.PresentObserver) S.PresentObserver(cells);
 }
 
 void ReleaseScreen(int row) {
@@ -120,5 +127,7 @@ void Wait(std::uint64_t deadline, bool wakeOnKey) {
 }
 
 std::uint64_t RandomSeed() { return S.Seed; }
+
+std::string_view TextLanguage() { return S.Language; }
 
 } // namespace platform

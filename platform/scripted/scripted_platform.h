@@ -17,6 +17,9 @@ struct ScriptEnded {};
 // Forgets every key, line and tick; the clock starts at 0 and the seed is `seed`.
 void Reset(std::uint64_t seed = 1);
 
+// The language the game is told (after Reset, "fi").
+void SetLanguage(std::string code);
+
 // Queues a key that becomes available at virtual tick `atTick` (default: now).
 void PressKey(std::uint16_t key);
 void PressKeyAt(std::uint16_t key, std::uint64_t atTick);
@@ -29,6 +32,10 @@ void SetKeySource(KeySource source);
 // Called each time the platform hands the game a key: the state between two commands.
 using KeyObserver = void (*)();
 void SetKeyObserver(KeyObserver observer);
+
+// Called with the cells at each Present: every frame the player would see.
+using PresentObserver = void (*)(const Cell *cells);
+void SetPresentObserver(PresentObserver observer);
 
 // Time that passes while the game reads the keyboard: each PollKeys moves the clock on by this
 // many ticks (0 by default), as a real clock may tick during any call.

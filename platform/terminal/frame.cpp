@@ -1,6 +1,7 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 
 #include "platform/common/pc_colours.h"
@@ -52,21 +53,33 @@ std::vector<std::string> Wrap(const std::string &text, int width) {
     return wrapped;
 }
 
-std::vector<Shown> NoticeTarget(const FrontState &t) {
+bool NoticeInEnglish = false;
+
+// The notice's three sentences, in code page 437 as the cells take them.
+std::array<std::string, 3> NoticeSentences(const FrontState &t) {
+    const std::string needed = std::to_string(MaxScreenCols) + " x " + std::to_string(MaxScreenRows);
+    const std::string has = std::to_string(t.Cols) + " x " + std::to_string(t.Rows);
+    if (NoticeInEnglish)
+        return {"This game needs a terminal of at least " + needed + " characters.",
+                "This one is " + has + ".", "The game waits until it is larger."};
+    // ä is 0x84 in code page 437.
+    return {"Peli tarvitsee v\x84hint\x84\x84n " + needed + " merkin p\x84\x84tteen.",
+            "T\x84m\x84 on " + has + ".", "Peli odottaa, kunnes p\x84\x84te on suurempi."};
+}
+
+std::vector<Shown> NoticeTarget(const Renderer &r) {
+    const FrontState &t = r.Front;
     std::vector<Shown> target(t.Cells.size(), BlankOf(-1));
     std::vector<std::string> lines;
-    for (const std::string &sentence :
-         {"This game needs a terminal of at least " + std::to_string(MaxScreenCols) + " x " +
-              std::to_string(MaxScreenRows) + " characters.",
-          "This one is " + std::to_string(t.Cols) + " x " + std::to_string(t.Rows) + ".",
-          std::string("The game waits until it is larger.")})
+    for (const std::string &sentence : NoticeSentences(t))
         for (std::string &line : Wrap(sentence, t.ViewCols)) lines.push_back(std::move(line));
     int row = std::max(0, (t.ViewRows - static_cast<int>(lines.size())) / 2);
     for (const std::string &line : lines) {
         if (row >= t.ViewRows) break;
         int col = std::max(0, (t.ViewCols - static_cast<int>(line.size())) / 2);
         for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < t.ViewCols; ++i)
-            target[At(t, row, col + static_cast<int>(i))].Glyph = static_cast<unsigned char>(line[i]);
+            target[At(t, row, col + static_cast<int>(i))].Glyph =
+                r.Setup.Options.Glyphs[static_cast<unsigned char>(line[i])]; // as the terminal shows ä
         ++row;
     }
     return target;
@@ -201,7 +214,7 @@ void DrawFrame(Renderer &r, std::span<const Cell, ScreenCells> screen, std::stri
     FrontState &t = r.Front;
     if (t.Rows == 0 || t.Cols == 0) return;
     bool game = Fits(r);
-    std::vector<Shown> target = game ? GameTarget(r, screen) : NoticeTarget(t);
+    std::vector<Shown> target = game ? GameTarget(r, screen) : NoticeTarget(r);
     std::vector<Plan> plans;
     if (!t.Cleared) {
         plans.push_back({true, -1, {}, -1});
@@ -302,5 +315,7 @@ std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> scre
     }
     return out;
 }
+
+void UseNoticeLanguage(std::string_view code) { NoticeInEnglish = code == "en"; }
 
 } // namespace terminal

@@ -104,6 +104,9 @@ bool Fits(const Renderer &r);
 int FrameTop(const Renderer &r);
 int FrameLeft(const Renderer &r);
 
+// The language of the notice shown while the terminal is too small: "fi" (the default) or "en".
+void UseNoticeLanguage(std::string_view code);
+
 // Taking the terminal over: the alternate screen, the cursor hidden until the first frame.
 std::string EnterSequence(Renderer &r);
 

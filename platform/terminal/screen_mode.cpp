@@ -10,6 +10,7 @@
 
 #include "platform/common/device.h"
 #include "platform/common/frontend.h"
+#include "platform/terminal/frame.h"
 #include "platform/terminal/input.h"
 #include "platform/terminal/presenter.h"
 #include "platform/terminal/signals.h"
@@ -126,6 +127,7 @@ void TakeScreen() {
         std::exit(2);
     }
     std::fflush(stdout);
+    UseNoticeLanguage(frontend::Language());
     SaveShellModes();
     if (!InstallSignalHandlers()) {
         std::perror("zoltari: pipe");

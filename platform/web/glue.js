@@ -274,7 +274,41 @@
     },
   };
 
+  // The language: ?lang= first, then the switch's last choice, else the game's own. The page's
+  // own words follow it; the switch offers the other one and starts the game again in it.
+  const LanguageStore = 'zoltari.lang';
+  const PageWords = {
+    fi: { fullscreen: 'Koko näyttö', again: 'Pelaa uudestaan', space: 'Väli', language: 'English', other: 'en' },
+    en: { fullscreen: 'Full screen', again: 'Play again', space: 'Space', language: 'Suomeksi', other: 'fi' },
+  };
+  function storedLanguage() {
+    try { return localStorage.getItem(LanguageStore); } catch (e) { return null; }
+  }
+  // A stored choice this page does not know is forgotten; an asked one is refused below.
+  const asked = new URLSearchParams(location.search).get('lang');
+  const kept = storedLanguage();
+  const language = asked !== null ? asked : kept !== null && PageWords[kept] ? kept : 'fi';
+  const words = PageWords[language] || PageWords.fi;
+  document.documentElement.lang = PageWords[language] ? language : 'fi';
+  document.getElementById('fullscreen').textContent = words.fullscreen;
+  document.getElementById('again').textContent = words.again;
+  document.querySelector('#touchkeys [data-code="Space"]').textContent = words.space;
+  const switcher = document.getElementById('language');
+  switcher.textContent = words.language;
+  switcher.lang = words.other;
+  switcher.addEventListener('click', () => {
+    try { localStorage.setItem(LanguageStore, words.other); } catch (e) { /* the URL still carries it */ }
+    const query = new URLSearchParams(location.search);
+    query.set('lang', words.other);
+    location.search = query.toString();
+  });
+
   Module.onRuntimeInitialized = () => {
+    if (withString(language, (text, length) => Module._web_set_language(text, length)) === 0) {
+      const shown = language.replace(/[\0-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
+      document.getElementById('message').textContent = `?lang=${shown}: there are fi (suomi) and en (English)`;
+      return;
+    }
     const seed = new URLSearchParams(location.search).get('seed');
     if (seed !== null && withString(seed, (text, length) => Module._web_set_seed(text, length)) === 0) {
       // A replay that silently became another game would be worse than none. Control characters

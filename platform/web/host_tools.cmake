@@ -1,4 +1,4 @@
-# The web build's converters (fontc, artc) must run on the build machine: unless
+# The web build's converters (fontc, artc, textc) must run on the build machine: unless
 # ZOLTARI_HOST_TOOLS_DIR names prebuilt ones, they are a build of their own with the host's
 # compiler (host_tools/CMakeLists.txt), configured here and built by every build of this one before
 # anything runs them. That build's own dependency scan sees every header they include, so a change
@@ -12,14 +12,14 @@ if(NOT ZOLTARI_HOST_TOOLS_DIR)
             -DCMAKE_BUILD_TYPE=Release -DZOLTARI_GENERATED_DIR=${CMAKE_BINARY_DIR}/generated
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "configuring the host tools (fontc, artc) in ${host_dir} failed")
+    message(FATAL_ERROR "configuring the host tools (fontc, artc, textc) in ${host_dir} failed")
   endif()
   # Always run; the tools' files change only when the host build relinks them, and only then
   # does what depends on them run again.
   add_custom_target(zoltari_host_tools
     COMMAND ${host_env} ${CMAKE_COMMAND} --build ${host_dir}
-    BYPRODUCTS ${host_dir}/fontc ${host_dir}/artc
-    COMMENT "Building the host tools (fontc, artc)"
+    BYPRODUCTS ${host_dir}/fontc ${host_dir}/artc ${host_dir}/textc
+    COMMENT "Building the host tools (fontc, artc, textc)"
     VERBATIM)
   set(ZOLTARI_HOST_TOOLS_DIR ${host_dir})
   # iconc, for the page's icons, only where the host has libpng.

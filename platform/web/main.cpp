@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "game/lifecycle.h" // RunGame and its result, nothing else of the game
+#include "platform/common/frontend.h"
 #include "platform/common/score_file.h"
 
 // clang-format off
@@ -79,13 +80,14 @@ std::string Keep(const scores::Record &record, std::string &table) {
     scores::Tally tally;
     TallyText(tally, text);
     if (failed.empty()) TallyText(tally, added);
-    table = scores::FormatTable(tally, "this browser");
+    table = scores::FormatTable(tally, frontend::Language() == "en" ? "this browser" : "tämä selain");
     return (failed.empty() ? "" : cannot + failed + '\n') + Skipped(tally);
 }
 
 } // namespace
 
 int main() {
+    scores::UseLanguage(frontend::Language()); // the table below the screen speaks the game's language
     const GameResult result = RunGame();
     const scores::Record record =
         scores::RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), "web");

@@ -7,13 +7,14 @@ set(ZOLTARI_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 
 zoltari_add_frontend(zoltari_web_platform platform/web/web_platform.cpp platform/web/web_keys.cpp)
 target_link_libraries(zoltari_web_platform PRIVATE zoltari_vga)
+zoltari_use_language_codes(zoltari_web_platform)
 
 # What the page's script calls, and what it needs of the runtime. The heap grows: the results'
 # text is read into it whole, and the browser's storage may hold more than the first heap.
 set(ZOLTARI_WEB_LINK_OPTIONS
   -sENVIRONMENT=web -sFILESYSTEM=0 -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMALLOC=emmalloc -sSUPPORT_ERRNO=0
   -sDYNAMIC_EXECUTION=0 -sTEXTDECODER=2
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_web_set_seed,_web_key,_web_key_at,_web_visibility,_web_still,_web_redraw,_web_cells,_web_ticks
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_web_set_seed,_web_set_language,_web_key,_web_key_at,_web_visibility,_web_still,_web_redraw,_web_cells,_web_ticks
   -sEXPORTED_RUNTIME_METHODS=callMain,UTF8ToString,stringToUTF8,lengthBytesUTF8
   --pre-js ${PROJECT_SOURCE_DIR}/platform/web/glue.js)
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generated/languages.h"
 #include "platform/common/device.h"
 #include "platform/common/frontend.h"
 #include "platform/common/seed.h"
@@ -123,6 +124,19 @@ EMSCRIPTEN_KEEPALIVE int web_set_seed(const char *text, int length) {
     if (length < 0 || !ParseSeed(std::string_view(text, static_cast<std::size_t>(length)), seed)) return 0;
     frontend::SetSeed(seed);
     return 1;
+}
+
+// ?lang= or the page's switch: 1 when a language of that code is there (the game then speaks
+// it), else 0.
+EMSCRIPTEN_KEEPALIVE int web_set_language(const char *text, int length) {
+    if (length < 0) return 0;
+    const std::string_view code(text, static_cast<std::size_t>(length));
+    for (std::string_view known : texts::generated::LanguageCodes)
+        if (code == known) {
+            frontend::SetLanguage(code);
+            return 1;
+        }
+    return 0;
 }
 
 // A key from the page: its KeyCode, 0 when the game does not take it (the page then leaves the

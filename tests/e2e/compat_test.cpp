@@ -289,8 +289,7 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
         }
     }
     // Row 7, where the game left the cursor, tells the game's place; the prompt comes below it.
-    EXPECT_TRUE(pty::RowText(after, top + 7).find("zoltari --scores lists the best") != std::string::npos)
-        << pty::Dump(after);
+    EXPECT_TRUE(pty::RowText(after, top + 7).find(" sija 1 pel") != std::string::npos) << pty::Dump(after);
     EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
 
     // The cursor's shape, read from the bytes: libvterm's own reset would hide a wrong one.

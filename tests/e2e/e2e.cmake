@@ -14,6 +14,7 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E AND TARGET zoltari_pty_harness)
     tests/e2e/scores_e2e_test.cpp
     tests/e2e/faults_e2e_test.cpp
     tests/e2e/replay_e2e_test.cpp
+    tests/e2e/language_e2e_test.cpp
   )
   target_link_libraries(zoltari_e2e_tests PRIVATE zoltari_pty_harness zoltari_warnings GTest::gtest_main)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_BINARY="$<TARGET_FILE:zoltari>")

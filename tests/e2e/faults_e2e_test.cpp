@@ -45,7 +45,7 @@ class Faults : public SessionTest {
 
     bool WaitNotice() {
         return pty::WaitUntil(
-            Tty, [&] { return pty::Contains(pty::ScreenOf(Tty), "The game waits until it is larger."); }, 5s);
+            Tty, [&] { return pty::Contains(pty::ScreenOf(Tty), "Peli odottaa,"); }, 5s);
     }
 
     // What the game wrote last, escapes made readable, for failure messages.

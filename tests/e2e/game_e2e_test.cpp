@@ -220,7 +220,7 @@ TEST_F(Game, EscapeEndsWithTheScoreAndGivesTheTerminalBack) {
     for (const ScoreLine &l : NewGameScore) EXPECT_TRUE(RowIs(after, top + l.Row, Centred(l.Text), l.Text));
     EXPECT_TRUE(RowIs(after, top + 1, 0, ""));
     EXPECT_TRUE(RowIs(after, top + 6, 0, ""));
-    EXPECT_TRUE(RowIs(after, top + 7, 0, "1st of 1 game; zoltari --scores lists the best"));
+    EXPECT_TRUE(RowIs(after, top + 7, 0, "1. sija 1 pelistä; zoltari --scores näyttää parhaat"));
     EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
     EXPECT_EQ(ModesChange(), "");
 }

@@ -177,7 +177,7 @@ TEST_F(Play, AnEndedGameIsKeptAndListed) {
     const pty::Screen sc = pty::ScreenOf(Tty);
     int scoreRow = -1;
     for (int row = 0; row < 25; ++row)
-        if (pty::RowText(sc, row).rfind("1st of 1 game; zoltari --scores lists the best", 0) == 0)
+        if (pty::RowText(sc, row).rfind("1. sija 1 pelistä; zoltari --scores näyttää parhaat", 0) == 0)
             scoreRow = row;
     ASSERT_GE(scoreRow, 0) << pty::Dump(sc);
     // Row 7 of the final screen, where the cursor was left: the screen's blank row 6 between.
@@ -192,7 +192,7 @@ TEST_F(Play, AnEndedGameIsKeptAndListed) {
     while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
     EXPECT_EQ(pclose(p), 0);
     EXPECT_NE(out.find("lamer"), std::string::npos) << out;
-    EXPECT_NE(out.find("1 game"), std::string::npos) << out;
+    EXPECT_NE(out.find("1 peli tallessa"), std::string::npos) << out;
 }
 
 } // namespace

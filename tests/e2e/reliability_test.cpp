@@ -147,10 +147,10 @@ testing::AssertionResult BlankAroundFrame(const pty::Screen &sc) {
 
 // The too-small notice for exactly this size, and nothing of the game.
 testing::AssertionResult NoticeShown(const pty::Screen &sc) {
-    const std::string size = "This one is " + std::to_string(sc.Cols) + " x " + std::to_string(sc.Rows) + ".";
+    const std::string size =
+        " on " + std::to_string(sc.Cols) + " x " + std::to_string(sc.Rows) + "."; // "Tämä on"
     if (!pty::Contains(sc, size)) return testing::AssertionFailure() << "no \"" << size << "\"";
-    if (!pty::Contains(sc, "The game waits until it is larger."))
-        return testing::AssertionFailure() << "the notice is not whole";
+    if (!pty::Contains(sc, "Peli odottaa,")) return testing::AssertionFailure() << "the notice is not whole";
     if (pty::Contains(sc, "wAREz")) return testing::AssertionFailure() << "the game shows through the notice";
     return testing::AssertionSuccess();
 }

@@ -148,13 +148,13 @@ TEST_F(Scores, AMillionGamesAreListedAndRankedUnderAnAddressSpaceLimit) {
     const CommandRun listed = Command(limit, "--scores");
     EXPECT_EQ(listed.Status, 0) << listed.Err;
     EXPECT_EQ(listed.Err, "");
-    EXPECT_NE(listed.Out.find("\n1000000 games kept in "), std::string::npos) << listed.Out.substr(0, 2000);
+    EXPECT_NE(listed.Out.find("\n1000000 peliä tallessa: "), std::string::npos) << listed.Out.substr(0, 2000);
 
     EndAGame({"prlimit", "--as=" + std::to_string(96 << 20)});
     ASSERT_EQ(Tty.Status.How, pty::Ended::Exited) << pty::Describe(Tty.Status);
     EXPECT_EQ(Tty.Status.Code, 0);
     // The new game's grade 0.0 ranks below every kept 5.
-    EXPECT_TRUE(Told("1000001st of 1000001 games; zoltari --scores lists the best"));
+    EXPECT_TRUE(Told("1000001. sija 1000001 pelistä; zoltari --scores näyttää parhaat"));
 }
 
 TEST_F(Scores, ALinkPlantedForTheGamesDirectoryIsNotFollowed) {

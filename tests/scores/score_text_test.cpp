@@ -22,6 +22,10 @@ using scores::Record;
 
 constexpr std::int64_t Nov2023 = 1700000000; // 2023-11-14T22:13:20Z
 
+// The tests of this program read the hall of fame's English texts (--lang=en); the Finnish ones,
+// the default, have a test of their own below.
+[[maybe_unused]] const bool InEnglish = scores::UseLanguage("en");
+
 Record Game(double grade, std::int64_t time = Nov2023, std::int32_t money = 12000) {
     return {time, "juha", grade, money, 150, 10, Ending::Master, {}};
 }
@@ -307,6 +311,33 @@ TEST(ScoreTextTest, TableShowsTheTenBestAligned) {
     EXPECT_NE(lines[3 + 8].find(std::string(32, 'p')), std::string::npos); // the 3.75 game is 9th
 
     EXPECT_EQ(Lines(scores::FormatTable(std::vector<Record>{Game(1)}, "/h/s")).back(), "1 game kept in /h/s");
+}
+
+TEST(ScoreTextTest, InFinnishTooAndTheEndingsTellASurrenderFromACapture) {
+    ASSERT_TRUE(scores::UseLanguage("fi"));
+    EXPECT_EQ(scores::PlaceLine(3, 12, "zoltari"), "3. sija 12 pelistä; zoltari --scores näyttää parhaat");
+    EXPECT_EQ(scores::PlaceLine(1, 1, "zoltari-sdl"),
+              "1. sija 1 pelistä; zoltari-sdl --scores näyttää parhaat");
+    std::vector<Record> records = {Game(3), Game(2), Game(1), Game(0.5)};
+    records[0].End = Ending::Quit;
+    records[1].End = Ending::Caught;
+    records[2].End = Ending::Surrendered;
+    const std::vector<std::string> lines = Lines(scores::FormatTable(records, "/h/s"));
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "Parhaat pelit arvosanan mukaan (samalla arvosanalla aiempi peli ensin)");
+    EXPECT_EQ(lines[2].substr(0, 11), "#  Arvosana");
+    EXPECT_NE(lines[2].find("Loppu"), std::string::npos);
+    const char *told[] = {"lameri", "kiinni", "antautui", "mestari"};
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_EQ(lines[3 + k].substr(lines[3 + k].size() - std::string(told[k]).size()), told[k])
+            << lines[3 + k];
+    EXPECT_EQ(lines[8], "4 peliä tallessa: /h/s");
+    EXPECT_EQ(Lines(scores::FormatTable(std::vector<Record>{Game(1)}, "/h/s")).back(),
+              "1 peli tallessa: /h/s");
+    // The file keeps its own words in every language.
+    EXPECT_EQ(scores::FormatRecord(Game(73.5)), GoodLine);
+    EXPECT_FALSE(scores::UseLanguage("sv"));
+    scores::UseLanguage("en");
 }
 
 } // namespace

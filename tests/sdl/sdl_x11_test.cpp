@@ -109,7 +109,8 @@ class XWindow : public ::testing::Test {
         fs::remove_all(Home);
     }
 
-    void Start() {
+    // The game with --seed=7 and `option`, when given.
+    void Start(const char *option = nullptr) {
         Game = fork();
         if (Game == 0) {
             setenv("DISPLAY", Shown.c_str(), 1);
@@ -119,7 +120,7 @@ class XWindow : public ::testing::Test {
             dup2(out, 1);
             int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
-            execl(ZOLTARI_SDL, ZOLTARI_SDL, "--seed=7", nullptr);
+            execl(ZOLTARI_SDL, ZOLTARI_SDL, "--seed=7", option, nullptr);
             _exit(127);
         }
         std::string id =
@@ -246,6 +247,33 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     Xdo("key space");
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_NE(ScoreFile().find("\tlamer"), std::string::npos) << ScoreFile();
+    std::ifstream out(Home / "stdout");
+    std::stringstream printed;
+    printed << out.rdbuf();
+    EXPECT_NE(printed.str().find("1. sija 1 pelistä; zoltari-sdl --scores näyttää parhaat"),
+              std::string::npos)
+        << printed.str();
+}
+
+TEST_F(XWindow, WithLangEnThePlayIsInEnglishAndTheRecordTheSame) {
+    Start("--lang=en");
+    ASSERT_TRUE(UntilText("- VERSION 1.00 FINAL -")) << Text(Screen());
+    Xdo("key space");
+    ASSERT_TRUE(UntilText("Main menu - What now?")) << Text(Screen());
+    Xdo("key a");
+    EXPECT_TRUE(UntilText("Unknown key 0x611E. Win95 error 089!")) << Text(Screen());
+    Xdo("key 1");
+    EXPECT_TRUE(UntilText("Welcome to VivuDiri's MultimediaCDROMinternetGameStore!")) << Text(Screen());
+    Xdo("key Escape");
+    ASSERT_TRUE(UntilText("Quit the game"));
+    Xdo("key Escape");
+    ASSERT_TRUE(UntilText("(190) PeeL0      : nE 11-13")) << Text(Screen());
+    Xdo("key space");
+    ASSERT_TRUE(UntilText("Overall grade....:")) << Text(Screen());
+    EXPECT_NE(Text(Screen()).find("Moneyz...........: 500 markka"), std::string::npos);
+    Xdo("key space");
+    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_NE(ScoreFile().find("\t500\t0\t1\tlamer"), std::string::npos) << ScoreFile();
     std::ifstream out(Home / "stdout");
     std::stringstream printed;
     printed << out.rdbuf();

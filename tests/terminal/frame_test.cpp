@@ -264,25 +264,44 @@ TEST_P(EveryTerminal, NoticeWhenTooSmallThenTheScreenAgain) {
     vt.Feed(EnterSequence(r));
     Screen s = make.Whole();
     Draw(r, vt, s);
+    // Each line with the row and column it starts at: centred both ways, so (20 - 3) / 2 and
+    // (60 - length) / 2. In Finnish (the default) and in English.
+    auto notice = [&] {
+        std::string text;
+        for (int row = 0; row < vt.Rows; ++row) {
+            std::string line = vt.RowText(row);
+            line.erase(line.find_last_not_of(' ') + 1);
+            const std::size_t first = line.find_first_not_of(' ');
+            if (first != std::string::npos)
+                text += std::to_string(row) + "," + std::to_string(first) + " " + line.substr(first) + "|";
+            for (int col = 0; col < vt.Cols; ++col) {
+                vtest::Seen seen = vt.At(row, col);
+                EXPECT_TRUE(seen.Fg == -1 && seen.Bg == -1 && !seen.Reverse) << row << "," << col;
+            }
+        }
+        return text;
+    };
     vt.Resize(20, 60);
     Resize(r, 20, 60);
     EXPECT_FALSE(Fits(r));
     Draw(r, vt, s);
-    // Each line with the row and column it starts at: centred both ways, so (20 - 3) / 2 and
-    // (60 - length) / 2.
-    std::string text;
-    for (int row = 0; row < vt.Rows; ++row) {
-        std::string line = vt.RowText(row);
-        line.erase(line.find_last_not_of(' ') + 1);
-        const std::size_t first = line.find_first_not_of(' ');
-        if (first != std::string::npos)
-            text += std::to_string(row) + "," + std::to_string(first) + " " + line.substr(first) + "|";
-        for (int col = 0; col < vt.Cols; ++col) {
-            vtest::Seen seen = vt.At(row, col);
-            ASSERT_TRUE(seen.Fg == -1 && seen.Bg == -1 && !seen.Reverse) << row << "," << col;
-        }
-    }
-    EXPECT_EQ(text,
+    std::string finnish = "8,5 Peli tarvitsee vähintään 80 x 25 merkin päätteen.|9,22 Tämä on 60 x 20.|"
+                          "10,10 Peli odottaa, kunnes pääte on suurempi.|";
+    const std::string shown = notice();
+    // A terminal without the character shows its ASCII stand-in.
+    if (shown.find("ä") == std::string::npos)
+        for (std::size_t at = finnish.find("ä"); at != std::string::npos; at = finnish.find("ä"))
+            finnish.replace(at, 2, "a");
+    EXPECT_EQ(shown, finnish);
+
+    UseNoticeLanguage("en");
+    vt.Resize(25, 80);
+    Resize(r, 25, 80);
+    Draw(r, vt, s);
+    vt.Resize(20, 60);
+    Resize(r, 20, 60);
+    Draw(r, vt, s);
+    EXPECT_EQ(notice(),
               "8,1 This game needs a terminal of at least 80 x 25 characters.|9,20 This one is 60 x 20.|"
               "10,13 The game waits until it is larger.|");
     if (!tc.Caps.civis.empty()) {
@@ -291,6 +310,7 @@ TEST_P(EveryTerminal, NoticeWhenTooSmallThenTheScreenAgain) {
     std::string again;
     DrawFrame(r, s, again);
     EXPECT_EQ(again, "");
+    UseNoticeLanguage("fi");
 
     vt.Resize(25, 80);
     Resize(r, 25, 80);
@@ -532,7 +552,8 @@ TEST(FrameBytes, AHugeTerminalCostsNoMoreThanTheScreen) {
             EXPECT_NE(out.find(middle), std::string::npos) << "no cursor address in the middle";
         } else {
             EXPECT_LE(out.size(), 4096u);
-            const std::string size = "This one is " + std::to_string(c.Cols) + " x " + std::to_string(c.Rows);
+            const std::string size =
+                " on " + std::to_string(c.Cols) + " x " + std::to_string(c.Rows); // "Tämä on"
             EXPECT_NE(out.find(size), std::string::npos);
         }
     }

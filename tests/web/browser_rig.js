@@ -38,10 +38,11 @@ const site = () => serve(process.env.ZOLTARI_WEB_SITE || 'build-web/site');
 
 // The scripted game's screen at tick `until` (null: its end) for these keys ([KeyCode, tick]
 // pairs): cells and RGBA pixels. The default is well before the main loop's first pressure step.
-function expected(keys, until = 150) {
+function expected(keys, until = 150, language = 'fi') {
   const rgba = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zoltari-web-')), 'screen.rgba');
   const args = [String(Seed), ...keys.map(([k, t]) => `${k.toString(16)}@${t}`), '--rgba', rgba];
   if (until !== null) args.push('--until', String(until));
+  args.push('--lang', language);
   const cells = execFileSync(Expect, args, { encoding: 'utf8' }).trim().split(/\s+/).map((h) => parseInt(h, 16));
   assert.equal(cells.length, Cols * Rows);
   return { cells, rgba: fs.readFileSync(rgba) };

@@ -2,7 +2,7 @@
 // and its last screen as cells and as the shared VGA drawing's pixels. The browser tests compare
 // the canvas against it.
 //
-//   zoltari_web_expect SEED [KEY@TICK ...] [--until TICK] [--rgba FILE]
+//   zoltari_web_expect SEED [KEY@TICK ...] [--until TICK] [--rgba FILE] [--lang CODE]
 //
 // KEY is a KeyCode in hex. Prints the 2000 cells of the last screen shown, in hex, one row a
 // line; --rgba writes that screen drawn in 9-dot cells, 720 x 400 pixels of R, G, B, A bytes,
@@ -26,7 +26,8 @@ template <class T> bool Parse(std::string_view s, T &out, int base) {
 }
 
 int Usage() {
-    std::fputs("usage: zoltari_web_expect SEED [KEY@TICK ...] [--until TICK] [--rgba FILE]\n", stderr);
+    std::fputs("usage: zoltari_web_expect SEED [KEY@TICK ...] [--until TICK] [--rgba FILE] [--lang CODE]\n",
+               stderr);
     return 2;
 }
 
@@ -65,6 +66,10 @@ int main(int argc, char **argv) {
         std::string_view arg = argv[i];
         if (arg == "--rgba" && i + 1 < argc) {
             rgba = argv[++i];
+            continue;
+        }
+        if (arg == "--lang" && i + 1 < argc) {
+            scripted::SetLanguage(argv[++i]);
             continue;
         }
         if (arg == "--until" && i + 1 < argc) {

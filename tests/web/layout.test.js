@@ -40,7 +40,7 @@ function atMenu(m, where, touch) {
     assert.ok(b.l >= 0 && b.t >= 0 && b.r <= m.vw + 0.5 && b.b <= m.vh + 0.5, `${where}: "${b.name}" is outside the viewport`);
     if (touch) assert.ok(b.w >= 48 && b.h >= 48, `${where}: "${b.name}" is ${b.w} x ${b.h}`);
   }
-  assert.equal(m.buttons.length, touch ? 12 : 1, `${where}: buttons shown`);
+  assert.equal(m.buttons.length, touch ? 13 : 2, `${where}: buttons shown`); // full screen and the language
 }
 
 function afterGame(m, where) {

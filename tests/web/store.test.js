@@ -15,7 +15,7 @@ test('a store of 70,000 games: the game is kept and the table counts them all', 
   await setStore(context, old);
   const shown = await played(context);
   assert.deepEqual(shown.errors, []);
-  assert.match(shown.table, /\b70001 games kept in this browser/);
+  assert.match(shown.table, /\b70001 peliä tallessa: tämä selain/);
   assert.match(shown.table, /\bp96\b/); // one of the best, at grade 96.5
   const stored = await shown.page.evaluate((key) => localStorage.getItem(key), Store);
   assert.equal(stored.slice(0, old.length), old);
@@ -30,7 +30,7 @@ test('a full store: its games are listed, and a line says the new one could not 
   const shown = await played(context);
   assert.deepEqual(shown.errors, []);
   assert.match(shown.message, /^The result could not be kept: this browser's storage is full$/m);
-  assert.match(shown.table, new RegExp(`\\b${fill.count} games kept in this browser`));
+  assert.match(shown.table, new RegExp(`\\b${fill.count} peliä tallessa: tämä selain`));
   assert.equal(await shown.page.evaluate((key) => localStorage.getItem(key).length, Store), fill.length);
   await context.close();
 });
@@ -43,7 +43,7 @@ test('a store full of three-byte characters: read whole, though it takes nearly 
   assert.deepEqual(shown.errors, []);
   assert.match(shown.message, /^The result could not be kept: this browser's storage is full$/m);
   assert.match(shown.message, new RegExp(`^${fill.count} damaged lines skipped`, 'm'));
-  assert.match(shown.table, /\b0 games kept in this browser/);
+  assert.match(shown.table, /\b0 peliä tallessa: tämä selain/);
   await context.close();
 });
 
@@ -61,7 +61,7 @@ test('a store that refuses: a line says the game could not be kept and why', asy
       name: 'reading but not writing',
       refuse: () => { Storage.prototype.setItem = () => { throw new DOMException('Not now.', 'InvalidStateError'); }; },
       message: /^The result could not be kept: this browser's storage refused it \(InvalidStateError: Not now\.\)$/m,
-      table: /\b1 game kept in this browser/,
+      table: /\b1 peli tallessa: tämä selain/,
     },
   ];
   for (const c of cases) {

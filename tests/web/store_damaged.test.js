@@ -25,14 +25,14 @@ test('a store not ending in a newline: the game starts a line of its own, and wh
     assert.equal(stored.slice(0, c.old.length), c.old, `${c.name}: the old text was changed`);
     assert.match(stored.slice(c.old.length), /^\n/, `${c.name}: the new record does not start a line`);
     assert.match(stored.slice(c.old.length + 1), NewLine, c.name);
-    assert.match(shown.table, new RegExp(`\\b${c.games} games? kept in this browser`), c.name);
+    assert.match(shown.table, new RegExp(`\\b${c.games} peli(ä)? tallessa: tämä selain`), c.name);
     if (c.damaged === 0) assert.equal(shown.message, '', c.name);
     else assert.match(shown.message, new RegExp(`${c.damaged ?? '\\d+'} damaged lines? skipped`), c.name);
     assert.deepEqual(shown.errors, [], c.name);
 
     // The next game reads them all again.
     const again = await played(context);
-    assert.match(again.table, new RegExp(`\\b${c.games + 1} games kept`), `${c.name}: after a reload`);
+    assert.match(again.table, new RegExp(`\\b${c.games + 1} peli(ä)? tallessa`), `${c.name}: after a reload`);
     await context.close();
   }
 });

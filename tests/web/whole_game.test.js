@@ -29,8 +29,8 @@ test('a whole game to its ending: the scripted game\'s final screen, the record 
   assert.equal(fields[4], money);
   assert.equal(await page.isVisible('#after'), true);
   const table = await page.textContent('#scores');
-  assert.match(table, /1 game kept/);
-  assert.match(table, new RegExp(`\\b${money}\\b.*lamer`));
+  assert.match(table, /1 peli tallessa/);
+  assert.match(table, new RegExp(`\\b${money}\\b.*lameri`)); // the file's "lamer", in Finnish
 
   // Playing again starts over; the record stays.
   await page.click('#again');
