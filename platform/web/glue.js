@@ -116,6 +116,7 @@
 
   function press(code, key, modifiers) {
     if (!running) return 0;
+    if (Module.webReplayTakes && Module.webReplayTakes(code)) return 1; // replay.js: Esc ends a playback
     const taken = withString(code, (name) => Module._web_key(name, codepointOf(key), modifiers));
     if (taken !== 0 && wake !== null && wakeOnKey) wake();
     return taken;
@@ -165,7 +166,7 @@
     },
   };
 
-  Module.onRuntimeInitialized = () => {
+  Module.onRuntimeInitialized = async () => {
     const seed = new URLSearchParams(location.search).get('seed');
     if (seed !== null && withString(seed, (text, length) => Module._web_set_seed(text, length)) === 0) {
       // A replay that silently became another game would be worse than none. Control characters
@@ -175,6 +176,8 @@
         `?seed=${shown} is not a whole number from 0 to 18446744073709551615`;
       return;
     }
+    // replay.js: a replay to play or a game to continue; false when it could not be read.
+    if (Module.webReplayStart && !(await Module.webReplayStart())) return;
     if (document.hidden) Module._web_visibility(1);
     running = true;
     Module.callMain([]);

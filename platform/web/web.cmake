@@ -19,15 +19,16 @@ set(ZOLTARI_WEB_LINK_OPTIONS
 
 add_executable(zoltari_web platform/web/main.cpp)
 zoltari_link_game(zoltari_web zoltari_web_platform)
-target_link_libraries(zoltari_web PRIVATE zoltari_scores zoltari_warnings)
+target_link_libraries(zoltari_web PRIVATE zoltari_shell_main zoltari_warnings)
 set_target_properties(zoltari_web PROPERTIES OUTPUT_NAME zoltari SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZOLTARI_SITE_DIR}
-                                             LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/glue.js;${PROJECT_SOURCE_DIR}/platform/web/index.html")
+                                             LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/glue.js;${PROJECT_SOURCE_DIR}/platform/web/index.html;${PROJECT_SOURCE_DIR}/platform/web/replay.js")
 target_link_options(zoltari_web PRIVATE -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
                                         ${ZOLTARI_WEB_LINK_OPTIONS})
 
 # The page is copied when the script is linked; a change to it relinks (LINK_DEPENDS above).
 add_custom_command(TARGET zoltari_web POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/web/index.html ${ZOLTARI_SITE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/web/replay.js ${ZOLTARI_SITE_DIR}/replay.js
   VERBATIM)
 
 # The seam's contract, in the page: tests/web/web_contract.cmake.
