@@ -262,3 +262,26 @@ test('the storage keeps the replays of the best ten, of the last game and of the
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('a storage that refuses costs the game nothing: a line says it is not recorded, and it can still be shared', async () => {
+  const context = await served.browser.newContext();
+  await context.addInitScript(() => {
+    Storage.prototype.setItem = () => { throw new DOMException('Not now.', 'InvalidStateError'); };
+  });
+  const page = await open(served, context);
+  await ready(page);
+  const keys = [[Space, 5], [Esc, 10], [Space, 15]];
+  await give(page, keys);
+  await over(page);
+  assert.equal(await page.textContent('#replay-message'),
+    "This game is not recorded: this browser's storage refused it (InvalidStateError: Not now.)");
+  await page.click('#replay-share');
+  await page.waitForFunction(() => document.getElementById('replay-link').value !== '', null, { timeout: 5000 });
+  const fragment = (await page.inputValue('#replay-link')).split('#replay=')[1];
+  const packed = Buffer.from(fragment.slice(1), 'base64url');
+  const text = fragment[0] === 'z' ? require('node:zlib').inflateRawSync(packed).toString() : packed.toString();
+  assert.match(text, /^zoltari-replay 1 version=\S+ frontend=web seed=5\n\d+ 2039\n\d+ 1b01\n\d+ 2039\nend \d+ lamer /);
+  assert.deepEqual(await cellsOf(page), expected(parse(text).keys, null).cells);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
