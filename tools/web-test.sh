@@ -12,5 +12,5 @@ tools/web.sh --build-only
 [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
 # Configured after the site is built: the browser tests are added only for a site that is there.
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target zoltari_web_expect zoltari_web_key_tests
+cmake --build --preset dev --target zoltari_web_expect zoltari_web_key_tests zoltari
 ctest --preset dev -R '^(web|WebKeys)' -j"$(nproc)"

@@ -29,7 +29,7 @@ struct Record {
     std::int32_t Fame = 0;
     std::int32_t Skill = 0;
     Ending End = Ending::Quit;
-    std::string Replay; // the file name of its replay in the replays folder; empty: none kept
+    std::string Replay{}; // the file name of its replay in the replays folder; empty: none kept
 
     bool operator==(const Record &) const = default;
 };

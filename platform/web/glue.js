@@ -206,6 +206,7 @@
 
   function press(code, key, modifiers) {
     if (!running) return 0;
+    if (Module.webReplayTakes && Module.webReplayTakes(code)) return 1; // replay.js: Esc ends a playback
     const taken = withString(code, (name) => Module._web_key(name, codepointOf(key), modifiers));
     if (taken !== 0 && wake !== null && wakeOnKey) wake();
     return taken;
@@ -303,7 +304,7 @@
     location.search = query.toString();
   });
 
-  Module.onRuntimeInitialized = () => {
+  Module.onRuntimeInitialized = async () => {
     if (withString(language, (text, length) => Module._web_set_language(text, length)) === 0) {
       const shown = language.replace(/[\0-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
       document.getElementById('message').textContent = `?lang=${shown}: there are fi (suomi) and en (English)`;
@@ -318,6 +319,8 @@
         `?seed=${shown} is not a whole number from 0 to 18446744073709551615`;
       return;
     }
+    // replay.js: a replay to play or a game to continue; false when it could not be read.
+    if (Module.webReplayStart && !(await Module.webReplayStart())) return;
     if (document.hidden) Module._web_visibility(1);
     // Nothing blinks for those who asked for less motion.
     const still = matchMedia('(prefers-reduced-motion: reduce)');

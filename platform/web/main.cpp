@@ -1,6 +1,8 @@
 // The web page's main: the game runs once, and its record is added to the text the page keeps in
 // the browser's storage, by the score file's rules: it starts a line of its own, and lines that
 // do not read as records are skipped and left as they are. The best are listed under the screen.
+// Every game is recorded in the storage as it goes (replay.js keeps the text); a replay the page
+// was given (a link, a dropped file) is played instead, or a game cut off is continued.
 #include <emscripten.h>
 
 #include <cstddef>
@@ -8,11 +10,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "game/lifecycle.h" // RunGame and its result, nothing else of the game
 #include "platform/common/frontend.h"
+#include "platform/common/replay.h"
 #include "platform/common/score_file.h"
 
 // clang-format off
@@ -23,6 +27,18 @@ EM_JS(char *, JsLoadStore, (std::size_t *size, char **error), { return Module.we
 EM_JS(char *, JsAppendStore, (const char *added), { return Module.webAppendStore(UTF8ToString(added)); });
 EM_JS(void, JsGameOver, (const char *table, const char *message),
       { Module.webGameOver(UTF8ToString(table), UTF8ToString(message)); });
+// A new game's replay begins with this line: the name it is stored under (malloc'd), or null
+// when the storage refused (the game then goes on unrecorded).
+EM_JS(char *, JsRecordStart, (const char *header), { return Module.webRecordStart(UTF8ToString(header)); });
+// One more line of the replay being recorded.
+EM_JS(void, JsRecordLine, (const char *line), { Module.webRecordLine(UTF8ToString(line)); });
+// Whether the replay is in the storage whole, for the record to name it.
+EM_JS(int, JsRecordStored, (), { return Module.webRecordStored(); });
+// The game ended: the replays the hall of fame names, one a line, are the ones worth keeping.
+EM_JS(void, JsRecordOver, (const char *kept), { Module.webRecordOver(UTF8ToString(kept)); });
+// A replay played to its end: how it ended, and why it is damaged ("" when it is not).
+EM_JS(void, JsPlaybackOver, (const char *result, const char *damage),
+      { Module.webPlaybackOver(UTF8ToString(result), UTF8ToString(damage)); });
 // clang-format on
 
 namespace {
@@ -36,6 +52,18 @@ std::string Taken(char *text) {
     const Owned owned(text);
     return text == nullptr ? "" : text;
 }
+
+// What the page asked for before the game started (web_replay).
+enum class Mode { NewGame, Play, Continue };
+Mode Asked = Mode::NewGame;
+std::optional<replay::Replay> Given;
+std::string GivenName; // the cut-off game's name in the storage
+std::string ParseError;
+
+// The name the replay being recorded is stored under; empty: none.
+std::string Recording;
+
+void RecordLine(std::string_view line) { JsRecordLine(std::string(line).c_str()); }
 
 // One pass, as the file is read: the last line counts even without its newline.
 void TallyText(scores::Tally &tally, std::string_view text) {
@@ -56,8 +84,8 @@ std::string Skipped(const scores::Tally &tally) {
 }
 
 // Keeps the record; returns the lines to show under the screen: "" or why it was not kept, and
-// what was skipped.
-std::string Keep(const scores::Record &record, std::string &table) {
+// what was skipped. `best` gets the ten best as they now stand.
+std::string Keep(const scores::Record &record, std::string &table, std::string &best) {
     const std::string cannot = "The result could not be kept: ";
     std::size_t size = 0;
     char *error = nullptr;
@@ -81,18 +109,91 @@ std::string Keep(const scores::Record &record, std::string &table) {
     TallyText(tally, text);
     if (failed.empty()) TallyText(tally, added);
     table = scores::FormatTable(tally, frontend::Language() == "en" ? "this browser" : "tämä selain");
+    for (const scores::Record &r : tally.Best)
+        if (!r.Replay.empty()) best += r.Replay + '\n';
     return (failed.empty() ? "" : cannot + failed + '\n') + Skipped(tally);
+}
+
+frontend::Playback PlaybackOf(const replay::Replay &game, frontend::Pace pace, bool thenPlayer) {
+    frontend::Playback p;
+    p.Keys = game.Keys;
+    p.LastTick = game.LastTick();
+    p.Speed = pace;
+    p.ThenPlayer = thenPlayer;
+    p.CutOff = !game.Ended;
+    return p;
+}
+
+// A replay played at its own pace. The shell's Stopped is never thrown here (this build ignores
+// exceptions): the page takes Esc itself and leaves, and a replay that runs out waits for it.
+void PlayGiven() {
+    frontend::SetSeed(Given->Seed);
+    frontend::Play(PlaybackOf(*Given, frontend::Pace::Own, false));
+    const GameResult result = RunGame();
+    std::string damage;
+    if (const std::size_t left = frontend::ReplayKeysLeft(); left > 0)
+        damage = std::to_string(left) + (left == 1 ? " of its keys comes" : " of its keys come") +
+                 " after its game's end";
+    else if (Given->Ended && !replay::SameResult(Given->Ended->Result, result))
+        damage = "it does not reach its own end: " + replay::ResultText(Given->Ended->Result);
+    JsPlaybackOver(replay::ResultText(result).c_str(), damage.c_str());
 }
 
 } // namespace
 
+// What the page calls before the game starts.
+extern "C" {
+
+// The replay text the page was given: mode 1 plays it, 2 continues it as the cut-off game stored
+// under `name` (its recording goes on there). Null when it reads, else why not.
+EMSCRIPTEN_KEEPALIVE const char *web_replay(const char *text, int length, int mode, const char *name) {
+    replay::Parsed parsed =
+        replay::Parse(std::string_view(text, length < 0 ? 0 : static_cast<std::size_t>(length)));
+    if (!parsed.Game) {
+        ParseError = parsed.Error;
+        return ParseError.c_str();
+    }
+    if (mode == 2 && parsed.Game->Ended) {
+        ParseError = "that game has ended: only a game cut off can be continued";
+        return ParseError.c_str();
+    }
+    Given = std::move(parsed.Game);
+    Asked = mode == 2 ? Mode::Continue : Mode::Play;
+    GivenName = name;
+    return nullptr;
+}
+
+} // extern "C"
+
 int main() {
     scores::UseLanguage(frontend::Language()); // the table below the screen speaks the game's language
+    if (Asked == Mode::Play) {
+        PlayGiven();
+        return 0;
+    }
+    if (Asked == Mode::Continue) {
+        // Brought back with no waiting and shown once where the player takes over; the player's
+        // keys then go on in the same replay.
+        frontend::SetSeed(Given->Seed);
+        frontend::Play(PlaybackOf(*Given, frontend::Pace::Fastest, true));
+        Recording = GivenName;
+    } else {
+        frontend::SetSeed(frontend::Seed()); // the time of day's seed, fixed now so that the replay says it
+        Recording =
+            Taken(JsRecordStart(replay::HeaderLine(frontend::Version(), "web", frontend::Seed()).c_str()));
+    }
+    if (!Recording.empty()) frontend::RecordTo(RecordLine);
+
     const GameResult result = RunGame();
-    const scores::Record record =
-        scores::RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), "web");
+    if (!Recording.empty()) RecordLine(replay::EndLine({frontend::GameTicks(), result}));
+    frontend::RecordTo(nullptr);
+
+    scores::Record record = scores::RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), "web");
+    if (!Recording.empty() && JsRecordStored() != 0) record.Replay = Recording;
     std::string table;
-    const std::string message = Keep(record, table);
+    std::string best;
+    const std::string message = Keep(record, table, best);
+    JsRecordOver((best + Recording).c_str());
     JsGameOver(table.c_str(), message.c_str());
     return 0;
 }

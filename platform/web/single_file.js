@@ -27,8 +27,10 @@ page = replaceOnce(page, '<link rel="manifest" href="manifest.webmanifest">\n', 
 page = page.replace(/<script>\n  \/\/ Installs the page for offline play;[\s\S]*?<\/script>\n/, '');
 if (page.includes('serviceWorker')) throw new Error('single_file.js: the service worker is still in the page');
 const wasm = read('zoltari.wasm').toString('base64');
+page = replaceOnce(page, '<script src="replay.js"></script>', `<script>${inline(read('replay.js').toString('utf8'))}</script>`);
+// The Module that replay.js began, given the wasm too.
 page = replaceOnce(page, '<script src="zoltari.js"></script>',
-  `<script>var Module = { wasmBinary: Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0)) };</script>\n` +
+  `<script>var Module = window.Module || {}; Module.wasmBinary = Uint8Array.from(atob('${wasm}'), (c) => c.charCodeAt(0));</script>\n` +
   `<script>${inline(read('zoltari.js').toString('utf8'))}</script>`);
 fs.writeFileSync(`${out}.new`, page);
 fs.renameSync(`${out}.new`, out);

@@ -1,12 +1,12 @@
 # Finishes the site after the script is linked (cmake -P, from web.cmake): the page, its manifest
 # and the service worker, whose cache is named by the hash of every file it keeps.
 #   -DSOURCE=<platform/web> -DSITE=<build-web/site>
-foreach(file IN ITEMS index.html manifest.webmanifest)
+foreach(file IN ITEMS index.html replay.js manifest.webmanifest)
   configure_file(${SOURCE}/${file} ${SITE}/${file} COPYONLY)
 endforeach()
 file(GLOB icons RELATIVE ${SITE} ${SITE}/icon-*.png)
 list(SORT icons)
-set(kept index.html zoltari.js zoltari.wasm manifest.webmanifest ${icons})
+set(kept index.html replay.js zoltari.js zoltari.wasm manifest.webmanifest ${icons})
 set(hashes "")
 set(names "'./'")
 foreach(file IN LISTS kept)

@@ -20,9 +20,9 @@ set(ZOLTARI_WEB_LINK_OPTIONS
 
 add_executable(zoltari_web platform/web/main.cpp)
 zoltari_link_game(zoltari_web zoltari_web_platform)
-target_link_libraries(zoltari_web PRIVATE zoltari_scores zoltari_warnings)
+target_link_libraries(zoltari_web PRIVATE zoltari_shell_main zoltari_warnings)
 set_target_properties(zoltari_web PROPERTIES OUTPUT_NAME zoltari SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${ZOLTARI_SITE_DIR}
-                                             LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/glue.js;${PROJECT_SOURCE_DIR}/platform/web/index.html")
+                                             LINK_DEPENDS "${PROJECT_SOURCE_DIR}/platform/web/glue.js;${PROJECT_SOURCE_DIR}/platform/web/index.html;${PROJECT_SOURCE_DIR}/platform/web/replay.js")
 target_link_options(zoltari_web PRIVATE -sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536
                                         ${ZOLTARI_WEB_LINK_OPTIONS})
 
@@ -51,7 +51,7 @@ endif()
 
 # The page, its manifest and the service worker, when the script is linked; a change to one of
 # them relinks (LINK_DEPENDS above).
-set(web_site_sources platform/web/index.html platform/web/manifest.webmanifest platform/web/sw.js platform/web/site.cmake)
+set(web_site_sources platform/web/index.html platform/web/replay.js platform/web/manifest.webmanifest platform/web/sw.js platform/web/site.cmake)
 list(TRANSFORM web_site_sources PREPEND ${PROJECT_SOURCE_DIR}/)
 set_property(TARGET zoltari_web APPEND PROPERTY LINK_DEPENDS ${web_site_sources})
 add_custom_command(TARGET zoltari_web POST_BUILD

@@ -28,11 +28,16 @@ endif()
 
 if(EXISTS ${ZOLTARI_WEB_SITE_DIR}/index.html)
   file(GLOB web_browser_tests CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/web/*.test.js)
+  # The replays' test checks the page's files with the terminal's --verify, when there is one.
+  set(web_terminal "")
+  if(TARGET zoltari)
+    set(web_terminal "ZOLTARI_TERMINAL=$<TARGET_FILE:zoltari>")
+  endif()
   foreach(file IN LISTS web_browser_tests)
     get_filename_component(name ${file} NAME_WE)
     add_test(NAME web_browser.${name} COMMAND node --test ${file})
     set_tests_properties(web_browser.${name} PROPERTIES TIMEOUT 120 ENVIRONMENT
-      "ZOLTARI_WEB_SITE=${ZOLTARI_WEB_SITE_DIR};ZOLTARI_WEB_EXPECT=$<TARGET_FILE:zoltari_web_expect>;${web_node_env}")
+      "ZOLTARI_WEB_SITE=${ZOLTARI_WEB_SITE_DIR};ZOLTARI_WEB_EXPECT=$<TARGET_FILE:zoltari_web_expect>;${web_node_env};${web_terminal}")
   endforeach()
 else()
   message(STATUS "No web page built in ${ZOLTARI_WEB_SITE_DIR} (tools/web.sh --build-only): the browser tests are not run")
