@@ -8,7 +8,7 @@
 
 namespace scores {
 
-void KeepEndedGame(const GameResult &result, const char *programName) {
+std::string KeepEndedGame(const GameResult &result, const char *programName) {
     Record record = RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), LoginName());
     KeptGame kept = KeepGame(record, programName, [programName](const std::string &line) {
         std::fprintf(stderr, "%s: %s\n", programName, line.c_str());
@@ -16,6 +16,7 @@ void KeepEndedGame(const GameResult &result, const char *programName) {
     if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
     if (!kept.PlaceLine.empty()) std::printf("%s\n", kept.PlaceLine.c_str());
     std::fflush(stdout);
+    return kept.PlaceLine;
 }
 
 } // namespace scores

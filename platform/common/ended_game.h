@@ -2,12 +2,14 @@
 // the front ends that keep results in the score file.
 #pragma once
 
+#include <string>
+
 #include "platform/game_result.h"
 
 namespace scores {
 
 // Keeps it: its place on standard output, a failure and any damaged records as lines on
-// standard error, each beginning with `programName`.
-void KeepEndedGame(const GameResult &result, const char *programName);
+// standard error, each beginning with `programName`. Returns the place line, "" when there is none.
+std::string KeepEndedGame(const GameResult &result, const char *programName);
 
 } // namespace scores

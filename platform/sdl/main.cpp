@@ -41,8 +41,8 @@ int main(int argc, char **argv) {
         return frontend::Refuse(Window, problem);
     }
     const GameResult result = RunGame();
-    scores::KeepEndedGame(result, "zoltari-sdl");
-    sdlwin::WaitForKeyOrClose();
+    const std::string place = scores::KeepEndedGame(result, "zoltari-sdl");
+    sdlwin::WaitForKeyOrClose(place);
     sdlwin::Close();
     return 0;
 }
