@@ -40,11 +40,14 @@ struct WindowState {
     std::uint64_t Wakeups = 0;
     FrameObserver Observer = nullptr;
     bool FitFirst = false; // the first size still to be fitted, frame and all, once shown
+    std::int64_t ShownNs = 0;
     int FrameWidth = 0, FrameHeight = 0;
     std::vector<std::uint32_t> Frame; // the window's pixels, black around the picture
     areascale::Axis Across, Down;     // the picture's pixels over the dots
     SDL_Rect Windowed{};              // the window's place and size before full screen
-    bool Ended = false;               // the game is over: closing the window is the normal way out
+    bool WindowManager = true;        // false: full screen is the window made the display's size
+    bool FullByHand = false;
+    bool Ended = false; // the game is over: closing the window is the normal way out
     bool Closed = false;
     std::int64_t EpochNs = 0; // the VGA's frame 0
     KeyPairer Pairer;
@@ -79,15 +82,25 @@ void FeedKeys(const SDL_Event &event, bool forGame) {
         for (KeyCode key : keys) frontend::PostKey(key);
 }
 
-// Back from full screen the window takes its own size and place again: without a window manager
-// SDL would leave it at the screen's size.
+// Back from full screen the window takes its own size and place again. With no window manager to
+// make it full screen, the window itself is made the display's size.
 void ToggleFullScreen() {
-    if ((SDL_GetWindowFlags(W.Window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    bool full = W.FullByHand || (SDL_GetWindowFlags(W.Window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) {
         SDL_GetWindowPosition(W.Window, &W.Windowed.x, &W.Windowed.y);
         SDL_GetWindowSize(W.Window, &W.Windowed.w, &W.Windowed.h);
-        SDL_SetWindowFullscreen(W.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        SDL_Rect display{};
+        if (!W.WindowManager &&
+            SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(W.Window)), &display) == 0) {
+            W.FullByHand = true;
+            SDL_SetWindowPosition(W.Window, display.x, display.y);
+            SDL_SetWindowSize(W.Window, display.w, display.h);
+        } else {
+            SDL_SetWindowFullscreen(W.Window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
     } else {
-        SDL_SetWindowFullscreen(W.Window, 0);
+        if (!W.FullByHand) SDL_SetWindowFullscreen(W.Window, 0);
+        W.FullByHand = false;
         if (W.Windowed.w > 0) {
             SDL_SetWindowSize(W.Window, W.Windowed.w, W.Windowed.h);
             SDL_SetWindowPosition(W.Window, W.Windowed.x, W.Windowed.y);
@@ -330,12 +343,55 @@ void HandleLostXServer() {
     dlclose(xlib);
 }
 
-// A window manager's frame is known once the window is shown: the window and its frame are made
-// to fit the usable area, centred in it.
+// Whether an X window manager runs: without one SDL's full screen changes its idea of the window's
+// size but not the window. Other drivers have their compositor. Xlib is the library SDL loaded.
+bool HaveWindowManager() {
+    if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return true;
+    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return true;
+    using Open = void *(*)(const char *);
+    using CloseDisplay = int (*)(void *);
+    using Root = unsigned long (*)(void *);
+    using InternAtom = unsigned long (*)(void *, const char *, int);
+    using GetProperty = int (*)(void *, unsigned long, unsigned long, long, long, int, unsigned long,
+                                unsigned long *, int *, unsigned long *, unsigned long *, unsigned char **);
+    using Free = int (*)(void *);
+    auto open = reinterpret_cast<Open>(dlsym(xlib, "XOpenDisplay"));
+    auto close = reinterpret_cast<CloseDisplay>(dlsym(xlib, "XCloseDisplay"));
+    auto root = reinterpret_cast<Root>(dlsym(xlib, "XDefaultRootWindow"));
+    auto intern = reinterpret_cast<InternAtom>(dlsym(xlib, "XInternAtom"));
+    auto get = reinterpret_cast<GetProperty>(dlsym(xlib, "XGetWindowProperty"));
+    auto release = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+    bool found = true;
+    void *x = open != nullptr && close && root && intern && get && release ? open(nullptr) : nullptr;
+    if (x != nullptr) {
+        constexpr unsigned long WindowType = 33; // XA_WINDOW
+        unsigned long type = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char *data = nullptr;
+        unsigned long check = intern(x, "_NET_SUPPORTING_WM_CHECK", 1);
+        found = check != 0 &&
+                get(x, root(x), check, 0, 1, 0, WindowType, &type, &format, &count, &after, &data) == 0 &&
+                count == 1;
+        if (data != nullptr) release(data);
+        close(x);
+    }
+    dlclose(xlib);
+    return found;
+}
+
+// A window manager's frame is known only some time after the window is shown: until it is (or for
+// a second, with no window manager), each look for it makes the window and its frame fit the
+// usable area, centred in it.
 void FitFrame() {
-    W.FitFirst = false;
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(W.Window, &top, &left, &bottom, &right) != 0) return;
+    bool framed = SDL_GetWindowBordersSize(W.Window, &top, &left, &bottom, &right) == 0 &&
+                  (top | left | bottom | right) != 0;
+    if (!framed) {
+        if (frontend::NowNs() - W.ShownNs > 1'000'000'000) W.FitFirst = false;
+        return;
+    }
+    W.FitFirst = false;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(W.Window)), &usable) != 0) return;
     SDL_Point size = FirstSize(usable.w - left - right, usable.h - top - bottom);
@@ -344,6 +400,7 @@ void FitFrame() {
     if (size.x != w || size.y != h) SDL_SetWindowSize(W.Window, size.x, size.y);
     SDL_SetWindowPosition(W.Window, usable.x + left + (usable.w - left - right - size.x) / 2,
                           usable.y + top + (usable.h - top - bottom - size.y) / 2);
+    W.Dirty = true;
 }
 
 } // namespace
@@ -374,7 +431,10 @@ std::string Open(const WindowOptions &options) {
         W.Renderer = SDL_CreateRenderer(W.Window, -1, SDL_RENDERER_ACCELERATED);
         if (W.Renderer == nullptr) return std::string("cannot draw in the window: ") + SDL_GetError();
     }
+    W.WindowManager = HaveWindowManager();
+    W.FullByHand = false;
     W.FitFirst = options.Width <= 0;
+    W.ShownNs = 0;
     W.Drawn = {};
     W.Rect = {};
     W.Frame.clear();
@@ -461,7 +521,7 @@ void TakeScreen() {
     W.Dirty = true;
     if (W.Window == nullptr) return;
     SDL_ShowWindow(W.Window);
-    if (W.FitFirst) FitFrame();
+    W.ShownNs = frontend::NowNs();
 }
 
 void Show(const Cell *cells) {
@@ -492,6 +552,7 @@ void WriteLine(std::string_view line) {
 
 // Every event that has come; a key and its text arrive in the same batch.
 void ReadInput() {
+    if (W.FitFirst && W.ShownNs != 0) FitFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleEvent(event);
     EndKeyBatch(W.Pairer);

@@ -123,8 +123,9 @@ inline const std::vector<std::vector<std::uint8_t>> &Masks(int cellWidth) {
 
 // The screen's screenWidth x 400 dots read back out of the picture at `box`, scaled by area. A first
 // guess takes each dot from the pixel under its middle and puts each cell's dots to the nearer of
-// the cell's two colours; a cell whose guess, scaled again, is not what its pixels show is read as
-// the glyph (and its two colours) whose scaled dots match its pixels best, of all 256.
+// the cell's two colours; in a picture smaller than the screen, a cell whose guess, scaled again,
+// is not what its pixels show is read as the glyph (and its two colours) whose scaled dots match
+// its pixels best, of all 256.
 inline Image SampleScreen(const Image &window, Box box, int screenWidth) {
     Image out{screenWidth, vga::ScreenHeight, {}};
     out.Pixels.resize(static_cast<std::size_t>(screenWidth * vga::ScreenHeight));
@@ -163,7 +164,9 @@ inline Image SampleScreen(const Image &window, Box box, int screenWidth) {
     // Each cell's guess held against every pixel over its dots, its neighbours' dots as guessed;
     // twice, since a neighbour read again changes the pixels the two share.
     const int cellsWide = MaxScreenCols;
-    for (int pass = 0; pass < 2; ++pass)
+    const bool shrunk = box.W < screenWidth || box.H < vga::ScreenHeight;
+    int searched = 0;
+    for (int pass = 0; pass < (shrunk ? 2 : 1); ++pass)
         for (int cell = 0; cell < ScreenCells; ++cell) {
             int col = cell % cellsWide, row = cell / cellsWide;
             const double sx = static_cast<double>(screenWidth) / box.W,
@@ -181,20 +184,38 @@ inline Image SampleScreen(const Image &window, Box box, int screenWidth) {
                 double Out[3] = {0, 0, 0}; // what the neighbours' dots give it
                 double Seen[3] = {0, 0, 0};
             };
+            // Along each axis, the dots under each pixel and how much of the pixel each covers.
+            struct Span {
+                int Dot;
+                double Part;
+            };
+            auto spans = [](int p0, int p1, double scale, int limit) {
+                std::vector<std::vector<Span>> lists;
+                for (int p = p0; p < p1; ++p) {
+                    std::vector<Span> s;
+                    const double from = p * scale, to = (p + 1) * scale;
+                    for (int d = static_cast<int>(from); d < to && d < limit; ++d) {
+                        double part = (std::min(to, d + 1.0) - std::max(from, double(d))) / scale;
+                        if (part > 0) s.push_back({d, part});
+                    }
+                    lists.push_back(std::move(s));
+                }
+                return lists;
+            };
+            const auto across = spans(px0, px1, sx, screenWidth),
+                       down = spans(py0, py1, sy, vga::ScreenHeight);
             std::vector<Pixel> pixels;
             for (int py = py0; py < py1; ++py)
                 for (int px = px0; px < px1; ++px) {
                     Pixel p;
-                    const double x0 = px * sx, x1 = (px + 1) * sx, y0 = py * sy, y1 = (py + 1) * sy;
-                    for (int dy = static_cast<int>(y0); dy < y1 && dy < vga::ScreenHeight; ++dy)
-                        for (int dx = static_cast<int>(x0); dx < x1 && dx < screenWidth; ++dx) {
-                            double part = (std::min(x1, dx + 1.0) - std::max(x0, double(dx))) *
-                                          (std::min(y1, dy + 1.0) - std::max(y0, double(dy))) / (sx * sy);
-                            if (part <= 0) continue;
-                            if (dx / cw == col && dy / vga::CellHeight == row) {
-                                p.In.push_back({(dy - row * vga::CellHeight) * cw + dx - col * cw, part});
+                    for (const Span &v : down[static_cast<std::size_t>(py - py0)])
+                        for (const Span &h : across[static_cast<std::size_t>(px - px0)]) {
+                            const double part = v.Part * h.Part;
+                            if (h.Dot / cw == col && v.Dot / vga::CellHeight == row) {
+                                p.In.push_back(
+                                    {(v.Dot - row * vga::CellHeight) * cw + h.Dot - col * cw, part});
                             } else {
-                                std::uint32_t c = out.At(dx, dy);
+                                std::uint32_t c = out.At(h.Dot, v.Dot);
                                 for (int k = 0; k < 3; ++k) p.Out[k] += part * (c >> (16 - 8 * k) & 0xFF);
                             }
                         }
@@ -218,7 +239,12 @@ inline Image SampleScreen(const Image &window, Box box, int screenWidth) {
                     }
                 return true;
             };
+            // Where the picture is the screen's size or larger, the guess is right or the cell shows
+            // something else; only smaller cells, where dots share pixels, need a search.
             if (matches(guess)) continue;
+            // A large picture where many guesses fail is not a settled screen (one half redrawn, say):
+            // searching its big cells would take seconds.
+            if (!shrunk && ++searched > 100) continue;
             // Seen = back u + (fore - back) t, by least squares for each glyph's dots: u the
             // pixel's share of the cell, t its share of the glyph's dots.
             const auto &masks = detail::Masks(cw);

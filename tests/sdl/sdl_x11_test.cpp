@@ -89,21 +89,42 @@ class XWindow : public ::testing::Test {
         ASSERT_NE(X, nullptr) << Shown;
     }
 
-    // An X server for this test alone, to be killed under the window.
-    void ConnectOwnServer() {
+    // An X server for this test alone (to be killed under the window, or of a screen size of its
+    // own), with openbox managing it when asked.
+    void ConnectOwnServer(const std::string &screen = "1280x1024x24", bool windowManager = false) {
+        StopOwnServer();
         std::string display;
-        ASSERT_TRUE(x11::StartServer(OwnServer, display));
+        ASSERT_TRUE(x11::StartServer(OwnServer, display, screen));
         std::system(("setxkbmap -display " + display + " fi").c_str());
+        if (windowManager) {
+            OwnWindowManager = x11::StartWindowManager(display);
+            ASSERT_GT(OwnWindowManager, 0) << "openbox did not start";
+        }
         Connect(display);
     }
 
-    void TearDown() override {
+    void StopGame() {
         if (Game > 0) {
             kill(Game, SIGKILL);
             waitpid(Game, nullptr, 0);
         }
+        Game = -1;
+    }
+
+    void StopOwnServer() {
+        StopGame();
         x11::Disconnect(X);
+        X = nullptr;
+        if (OwnWindowManager > 0) {
+            kill(OwnWindowManager, SIGTERM);
+            waitpid(OwnWindowManager, nullptr, 0);
+        }
+        OwnWindowManager = -1;
         x11::StopServer(OwnServer);
+    }
+
+    void TearDown() override {
+        StopOwnServer();
         fs::remove_all(Home);
     }
 
@@ -155,6 +176,24 @@ class XWindow : public ::testing::Test {
         return false;
     }
 
+    // Polls the window's placement until it has this size, for at most five seconds.
+    bool UntilSized(int width, int height) {
+        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(50ms)) {
+            x11::Placement p = x11::PlacementOf(X, Window);
+            if (p.Width == width && p.Height == height) return true;
+        }
+        return false;
+    }
+
+    std::string SizeNow() {
+        x11::Placement p = x11::PlacementOf(X, Window);
+        return std::to_string(p.Width) + "x" + std::to_string(p.Height) + "+" + std::to_string(p.X) + "+" +
+               std::to_string(p.Y);
+    }
+
+    void EveryScreen(bool windowManager);
+
     bool UntilText(const std::string &text) {
         return Until([&](const screenpx::Image &s) { return Text(s).find(text) != std::string::npos; });
     }
@@ -176,6 +215,7 @@ class XWindow : public ::testing::Test {
     fs::path Home;
     std::string Shown; // the display this test plays on
     pid_t OwnServer = -1;
+    pid_t OwnWindowManager = -1;
     x11::Connection *X = nullptr;
     unsigned long Window = 0;
     pid_t Game = -1;
@@ -249,6 +289,68 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     EXPECT_NE(printed.str().find("1st of 1 game; zoltari-sdl --scores lists the best"), std::string::npos)
         << printed.str();
 }
+
+struct ScreenSize {
+    const char *screen;
+    int width, height;
+};
+
+// On each screen the window first fits the usable area, frame and all, at FirstSize; then at each
+// size from 640 x 400 up, at full screen and back at its size, the title reads back cell for cell.
+void XWindow::EveryScreen(bool windowManager) {
+    if (windowManager && !Have("openbox")) GTEST_SKIP() << "openbox missing (tools/deps.sh installs it)";
+    const ScreenSize screens[] = {
+        {"1024x768x24", 1024, 768},
+        {"1366x768x24", 1366, 768},
+        {"1920x1080x24", 1920, 1080},
+        {"3840x2160x24", 3840, 2160},
+    };
+    for (const ScreenSize &screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        ConnectOwnServer(screen.screen, windowManager);
+        Start();
+        x11::Area usable = x11::WorkArea(X);
+        x11::Placement p;
+        SDL_Point first{};
+        auto placed = [&] {
+            p = x11::PlacementOf(X, Window);
+            first = sdlwin::FirstSize(usable.Width - p.Left - p.Right, usable.Height - p.Top - p.Bottom);
+            return p.Width == first.x && p.Height == first.y;
+        };
+        for (int i = 0; i < 100 && !placed(); ++i) std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(placed()) << SizeNow() << ", not " << first.x << "x" << first.y;
+        EXPECT_EQ(windowManager, p.Top > 0) << "a frame where a window manager runs";
+        EXPECT_GE(p.X - p.Left, usable.X);
+        EXPECT_GE(p.Y - p.Top, usable.Y);
+        EXPECT_LE(p.X + p.Width + p.Right, usable.X + usable.Width);
+        EXPECT_LE(p.Y + p.Height + p.Bottom, usable.Y + usable.Height) << "the bottom row on the screen";
+        EXPECT_TRUE(Until(ShowsTitle)) << "at the first size " << SizeNow();
+
+        const SDL_Point sizes[] = {{640, 400}, {800, 600}, {1000, 700}, {first.x, first.y}};
+        for (SDL_Point size : sizes) {
+            if (size.x > usable.Width - p.Left - p.Right || size.y > usable.Height - p.Top - p.Bottom)
+                continue;
+            Xdo("windowsize " + std::to_string(Window) + " " + std::to_string(size.x) + " " +
+                std::to_string(size.y));
+            EXPECT_TRUE(UntilSized(size.x, size.y)) << SizeNow();
+            EXPECT_TRUE(Until(ShowsTitle)) << "at " << SizeNow();
+        }
+        x11::Placement before = x11::PlacementOf(X, Window);
+        Xdo("windowfocus --sync " + std::to_string(Window));
+        Xdo("key alt+Return");
+        EXPECT_TRUE(UntilSized(screen.width, screen.height)) << "full screen: " << SizeNow();
+        EXPECT_TRUE(Until(ShowsTitle)) << "at full screen " << SizeNow();
+        Xdo("key alt+Return");
+        EXPECT_TRUE(UntilSized(before.Width, before.Height)) << "back: " << SizeNow();
+        x11::Placement after = x11::PlacementOf(X, Window);
+        EXPECT_TRUE(after.X == before.X && after.Y == before.Y) << "back in its place: " << SizeNow();
+        EXPECT_TRUE(Until(ShowsTitle)) << "back at " << SizeNow();
+        StopOwnServer();
+    }
+}
+
+TEST_F(XWindow, EveryScreenWithoutAWindowManager) { EveryScreen(false); }
+TEST_F(XWindow, EveryScreenUnderOpenbox) { EveryScreen(true); }
 
 TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
     Start();
