@@ -13,9 +13,10 @@ game_packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
 # (xterm-16color among them); console-setup-linux has the console fonts the VGA font is made from;
 # libsdl2-dev builds zoltari-sdl and libpng-dev its icons; xvfb, xdotool, x11-xkb-utils (setxkbmap)
-# and imagemagick (import) run its tests in a real X window; desktop-file-utils checks its desktop entry; emscripten builds the
+# and imagemagick (import) run its tests in a real X window, openbox manages it and dbus-x11 is the
+# D-Bus launcher it must not leave running; desktop-file-utils checks its desktop entry; emscripten builds the
 # web page, chromium (headless) and nodejs/npm (playwright-core) test it, python3 serves it.
-packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux libsdl2-dev libpng-dev xvfb xdotool x11-xkb-utils imagemagick desktop-file-utils emscripten chromium nodejs npm python3)
+packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux libsdl2-dev libpng-dev xvfb xdotool x11-xkb-utils imagemagick openbox dbus-x11 desktop-file-utils emscripten chromium nodejs npm python3)
 
 [ "${1:-}" = game ] && packages=("${game_packages[@]}")
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -343,6 +344,17 @@ void HandleLostXServer() {
     dlclose(xlib);
 }
 
+// Xlib writes a title of UTF-8 as window managers read it (_NET_WM_NAME) only in a UTF-8 locale: in
+// the C locale one with an ä would not be written at all. The locale is the program's for that
+// call alone.
+void SetTitle(const std::string &title) {
+    const char *now = std::setlocale(LC_CTYPE, nullptr);
+    std::string was = now != nullptr ? now : "C";
+    if (std::setlocale(LC_CTYPE, "") == nullptr || MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
+    SDL_SetWindowTitle(W.Window, title.c_str());
+    std::setlocale(LC_CTYPE, was.c_str());
+}
+
 // Whether an X window manager runs: without one SDL's full screen changes its idea of the window's
 // size but not the window. Other drivers have their compositor. Xlib is the library SDL loaded.
 bool HaveWindowManager() {
@@ -479,7 +491,7 @@ void WaitForKeyOrClose(const std::string &placeLine) {
     std::string title = "zoltari-sdl";
     if (!placeLine.empty()) title += " — " + placeLine;
     title += " — lopeta: mikä tahansa näppäin tai ikkunan sulkeminen";
-    if (W.Window != nullptr) SDL_SetWindowTitle(W.Window, title.c_str());
+    if (W.Window != nullptr) SetTitle(title);
     for (;;) {
         device::ReadInput();
         if (frontend::KeysWaiting() || W.Closed) return;

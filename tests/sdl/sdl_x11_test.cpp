@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -134,6 +135,10 @@ class XWindow : public ::testing::Test {
             setenv("DISPLAY", Shown.c_str(), 1);
             setenv("XDG_DATA_HOME", Home.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
+            if (NoSessionBus) {
+                unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                setenv("XDG_RUNTIME_DIR", (Home / "run").c_str(), 1); // no bus socket in it
+            }
             int out = open((Home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -216,6 +221,7 @@ class XWindow : public ::testing::Test {
     std::string Shown; // the display this test plays on
     pid_t OwnServer = -1;
     pid_t OwnWindowManager = -1;
+    bool NoSessionBus = false;
     x11::Connection *X = nullptr;
     unsigned long Window = 0;
     pid_t Game = -1;
@@ -280,6 +286,13 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     Xdo("key space");
     ASSERT_TRUE(UntilText("Yleinen arvosana")) << Text(Screen());
     EXPECT_NE(Text(Screen()).find("Rahhaa...........: 500 markkaa"), std::string::npos);
+    // The place and the way out in the title, where a player started from a menu sees them.
+    std::string title;
+    for (int i = 0; i < 100 && title.find("lopeta") == std::string::npos;
+         ++i, std::this_thread::sleep_for(50ms))
+        title = x11::TitleOf(X, Window);
+    EXPECT_NE(title.find("1st of 1 game"), std::string::npos) << title;
+    EXPECT_NE(title.find("lopeta: mikä tahansa näppäin tai ikkunan sulkeminen"), std::string::npos) << title;
     Xdo("key space");
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_NE(ScoreFile().find("\tlamer"), std::string::npos) << ScoreFile();
@@ -360,6 +373,47 @@ TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
     x11::SendClose(X, Window);
     EXPECT_EQ(ExitStatus(), sdlwin::CloseStatus);
     EXPECT_EQ(ScoreFile(), "");
+}
+
+// The children this process has, but for the X servers and window manager of the tests.
+std::vector<pid_t> Children(const std::vector<pid_t> &known) {
+    std::vector<pid_t> found;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = Read(entry.path() / "stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2 || parent != getpid())
+            continue;
+        pid_t pid = std::atoi(name.c_str());
+        if (std::find(known.begin(), known.end(), pid) == known.end()) found.push_back(pid);
+    }
+    return found;
+}
+
+// Where no session bus runs, SDL's start would run dbus-launch, whose dbus-daemon stays until the
+// X server ends. Orphans come to this process here, which sees what the game left behind.
+TEST_F(XWindow, NoProcessOutlivesTheGameWhereNoSessionBusRuns) {
+    if (!Have("dbus-launch"))
+        GTEST_SKIP() << "dbus-launch missing: nothing could start a bus (tools/deps.sh installs it)";
+    fs::create_directories(Home / "run");
+    NoSessionBus = true;
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    Start();
+    ASSERT_TRUE(Until(ShowsTitle));
+    x11::SendClose(X, Window);
+    EXPECT_EQ(ExitStatus(), sdlwin::CloseStatus);
+    std::this_thread::sleep_for(200ms); // a daemon forking away from its launcher
+    std::vector<pid_t> left = Children({Server, OwnServer, OwnWindowManager});
+    for (pid_t pid : left) {
+        ADD_FAILURE() << "left behind: " << Read("/proc/" + std::to_string(pid) + "/cmdline");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The X server going away under the window: one line that names the program, and the status of
