@@ -490,7 +490,7 @@ void WaitForKeyOrClose(const std::string &placeLine) {
     // The place and the way out where the player looks, the final screen's cells untouched.
     std::string title = "zoltari-sdl";
     if (!placeLine.empty()) title += " — " + placeLine;
-    title += " — lopeta: mikä tahansa näppäin tai ikkunan sulkeminen";
+    title += " — lopeta: mikä tahansa näppäin";
     if (W.Window != nullptr) SetTitle(title);
     for (;;) {
         device::ReadInput();

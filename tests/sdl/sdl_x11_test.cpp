@@ -292,7 +292,7 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
          ++i, std::this_thread::sleep_for(50ms))
         title = x11::TitleOf(X, Window);
     EXPECT_NE(title.find("1st of 1 game"), std::string::npos) << title;
-    EXPECT_NE(title.find("lopeta: mikä tahansa näppäin tai ikkunan sulkeminen"), std::string::npos) << title;
+    EXPECT_NE(title.find("lopeta: mikä tahansa näppäin"), std::string::npos) << title;
     Xdo("key space");
     EXPECT_EQ(ExitStatus(), 0);
     EXPECT_NE(ScoreFile().find("\tlamer"), std::string::npos) << ScoreFile();

@@ -154,6 +154,18 @@ Pixels Grab(Connection *connection, unsigned long window) {
     return out;
 }
 
+bool MiddleRowLit(Connection *connection, unsigned long window) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(connection->X, window, &a) == 0 || a.width <= 0 || a.height <= 0) return false;
+    XImage *image = XGetImage(connection->X, window, 0, a.height / 2, static_cast<unsigned>(a.width), 1,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool lit = false;
+    for (int x = 0; x < a.width && !lit; ++x) lit = (XGetPixel(image, x, 0) & 0xFFFFFFu) != 0;
+    XDestroyImage(image);
+    return lit;
+}
+
 unsigned long FindWindow(Connection *connection, const char *name) {
     Window root = DefaultRootWindow(connection->X), parent = 0, *children = nullptr;
     unsigned count = 0;

@@ -38,6 +38,10 @@ struct Pixels {
 };
 Pixels Grab(Connection *connection, unsigned long window);
 
+// Whether the window's middle row shows anything but black: a grab of one row, cheap enough to
+// poll for a first frame.
+bool MiddleRowLit(Connection *connection, unsigned long window);
+
 // The first mapped top-level window of this name, or 0.
 unsigned long FindWindow(Connection *connection, const char *name);
 
