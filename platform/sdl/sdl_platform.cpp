@@ -332,7 +332,29 @@ int LostXServer(void *) {
     _exit(LostDisplayStatus);
 }
 
-// SDL loads Xlib itself, so its handler is set through the library SDL loaded.
+// Xlib's XErrorEvent, whose layout is Xlib's ABI.
+struct XError {
+    int Type;
+    void *Display;
+    unsigned long ResourceId;
+    unsigned long Serial;
+    unsigned char ErrorCode;
+    unsigned char RequestCode;
+    unsigned char MinorCode;
+};
+using ErrorHandler = int (*)(void *, XError *);
+ErrorHandler XlibErrorHandler = nullptr;
+
+// SDL 2.26 may wake its event wait with an event sent to the window it has just destroyed, when
+// the window closes; Xlib's own handler would end the program for that with status 1 and a
+// protocol error on stderr. Any other error goes to Xlib's handler.
+int IgnoreWakeupOfGoneWindow(void *display, XError *error) {
+    constexpr unsigned char BadWindow = 3, SendEvent = 25;
+    if (error->ErrorCode == BadWindow && error->RequestCode == SendEvent) return 0;
+    return XlibErrorHandler != nullptr ? XlibErrorHandler(display, error) : 0;
+}
+
+// SDL loads Xlib itself, so its handlers are set through the library SDL loaded.
 void HandleLostXServer() {
     if (std::string_view(SDL_GetCurrentVideoDriver()) != "x11") return;
     void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
@@ -341,6 +363,8 @@ void HandleLostXServer() {
     auto set = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
     LostServerLine = "zoltari-sdl: lost the X server at DISPLAY=" + Printable(Env("DISPLAY")) + "\n";
     if (set != nullptr) set(LostXServer);
+    auto setError = reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
+    if (setError != nullptr) XlibErrorHandler = setError(IgnoreWakeupOfGoneWindow);
     dlclose(xlib);
 }
 

@@ -294,7 +294,7 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     EXPECT_NE(title.find("1st of 1 game"), std::string::npos) << title;
     EXPECT_NE(title.find("lopeta: mikä tahansa näppäin"), std::string::npos) << title;
     Xdo("key space");
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 0) << Read(Home / "stderr");
     EXPECT_NE(ScoreFile().find("\tlamer"), std::string::npos) << ScoreFile();
     std::ifstream out(Home / "stdout");
     std::stringstream printed;
