@@ -64,9 +64,13 @@ include(bench/frame.cmake)
 
 # The window build beside the terminal one (bench/sdl_bench.cpp); needs SDL2, X11 and the pty harness.
 if(ZOLTARI_SDL_BUILT AND TARGET zoltari_pty_harness AND X11_FOUND)
+  # The least an SDL program does, idling beside the window.
+  add_executable(zoltari_sdl_minimal bench/sdl_minimal.cpp)
+  target_link_libraries(zoltari_sdl_minimal PRIVATE SDL2::SDL2 zoltari_warnings)
   add_executable(zoltari_sdl_bench bench/sdl_bench.cpp tests/sdl/x11_window.cpp)
   target_include_directories(zoltari_sdl_bench PRIVATE ${X11_INCLUDE_DIR})
   target_link_libraries(zoltari_sdl_bench PRIVATE zoltari_sdl_platform zoltari_pty_harness ${X11_LIBRARIES})
-  target_compile_definitions(zoltari_sdl_bench PRIVATE BENCH_SDL="$<TARGET_FILE:zoltari-sdl>" BENCH_TERMINAL="$<TARGET_FILE:zoltari>")
-  add_dependencies(zoltari_sdl_bench zoltari-sdl zoltari)
+  target_compile_definitions(zoltari_sdl_bench PRIVATE BENCH_SDL="$<TARGET_FILE:zoltari-sdl>" BENCH_TERMINAL="$<TARGET_FILE:zoltari>"
+                                                       BENCH_SDL_MINIMAL="$<TARGET_FILE:zoltari_sdl_minimal>")
+  add_dependencies(zoltari_sdl_bench zoltari-sdl zoltari zoltari_sdl_minimal)
 endif()

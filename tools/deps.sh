@@ -22,10 +22,11 @@ windows=(cmake ninja-build g++ console-setup-linux g++-mingw-w64-x86-64 binutils
 # (xterm-16color among them); xvfb, xdotool, x11-xkb-utils (setxkbmap), imagemagick (import) and
 # openbox (a window manager) run the window's tests in a real X window; desktop-file-utils checks
 # its desktop entry; chromium (headless) and nodejs/npm (playwright-core) test the page; gettext
-# checks the texts; dpkg-dev (dpkg-shlibdeps) and file give the packages' dependencies.
+# checks the texts; dpkg-dev (dpkg-shlibdeps) and file give the packages' dependencies; dbus-x11
+# (dbus-launch) lets the window's test show that no D-Bus process outlives the game.
 test=("${window[@]}" "${web[@]}" "${windows[@]}" libgtest-dev libvterm-dev clang libclang-rt-dev
   clang-format ncurses-term xvfb xdotool x11-xkb-utils imagemagick openbox desktop-file-utils
-  chromium nodejs npm gettext dpkg-dev file)
+  chromium nodejs npm gettext dpkg-dev file dbus-x11)
 # The packages' tools and lintian; mmdebstrap makes the Debian roots the files are checked in and
 # mount mounts /dev and /proc there, libvterm-dev builds the harness that reads the game's screen
 # there, git makes the source tarball.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the documentation's screenshots of the window build: doc/sdl-title.png, sdl-menu.png,
+# Takes the documentation's screenshots of the window build: doc/sdl-1366x768.png (the screen
+# under openbox), sdl-800x600.png, sdl-final-800x600.png, sdl-title.png, sdl-menu.png,
 # sdl-shop.png and one per ending (sdl-lamer.png, sdl-caught.png, sdl-master.png), from the real
 # zoltari-sdl in an Xvfb of its own, played with xdotool (tools/sdl_shots.cpp).
 #

@@ -1,8 +1,9 @@
 // zoltari_sdl_shots: screenshots of the real zoltari-sdl for the documentation. Runs it in an Xvfb
 // of its own, plays it with xdotool's keys, reads its screen back from the window's pixels and
-// saves the window with ImageMagick's import: the title, the main menu, the shop and the three
-// endings (the caught one by spending exactly all the money, the master one by buying the dearest
-// ware, cracking, fixing and selling it until the skill is full).
+// saves the window with ImageMagick's import: a 1366 x 768 screen under openbox with the window
+// at its first size, an 800 x 600 window and its final screen, then the title, the main menu, the
+// shop and the three endings (the caught one by spending exactly all the money, the master one by buying the
+// dearest ware, cracking, fixing and selling it until the skill is full).
 //   zoltari_sdl_shots OUTDIR
 #include <fcntl.h>
 #include <signal.h>
@@ -60,9 +61,10 @@ struct Game {
         if (std::system(("DISPLAY=" + Display + " xdotool key " + name + " >/dev/null 2>&1").c_str()) != 0)
             Fail("xdotool key " + name);
     }
-    void Shoot(const std::string &name) const {
+    void Shoot(const std::string &name, bool wholeScreen = false) const {
         std::string path = OutDir + "/" + name;
-        std::string command = "DISPLAY=" + Display + " import -window " + std::to_string(Window) + " " + path;
+        std::string command = "DISPLAY=" + Display + " import -window " +
+                              (wholeScreen ? std::string("root") : std::to_string(Window)) + " " + path;
         if (std::system(command.c_str()) != 0) Fail("import could not save " + path);
         std::printf("%s\n", path.c_str());
     }
@@ -79,8 +81,12 @@ struct Game {
     }
 };
 
-void StartServer() {
-    if (!x11::StartServer(Server, Display)) Fail("Xvfb did not start");
+pid_t WindowManager = -1;
+
+void StartServer(const std::string &screen = "1280x1024x24", bool windowManager = false) {
+    if (!x11::StartServer(Server, Display, screen)) Fail("Xvfb did not start");
+    if (windowManager && (WindowManager = x11::StartWindowManager(Display)) < 0)
+        Fail("openbox did not start");
     for (int i = 0; i < 50 && X == nullptr; ++i, std::this_thread::sleep_for(100ms))
         X = x11::Connect(Display.c_str());
     if (X == nullptr) Fail("cannot connect to Xvfb");
@@ -99,9 +105,17 @@ Game Start(int seed) {
         execl(ZOLTARI_SDL, ZOLTARI_SDL, arg.c_str(), nullptr);
         _exit(127);
     }
+    // Under a window manager the window is its frame's child: xdotool finds it there.
     for (auto end = Clock::now() + 10s; g.Window == 0 && Clock::now() < end;
-         std::this_thread::sleep_for(10ms))
+         std::this_thread::sleep_for(10ms)) {
         g.Window = x11::FindWindow(X, "zoltari-sdl");
+        if (g.Window != 0 || WindowManager < 0) continue;
+        FILE *search = popen(
+            ("DISPLAY=" + Display + " xdotool search --onlyvisible --name '^zoltari-sdl$'").c_str(), "r");
+        unsigned long id = 0;
+        if (search != nullptr && std::fscanf(search, "%lu", &id) == 1) g.Window = id;
+        if (search != nullptr) pclose(search);
+    }
     if (g.Window == 0) Fail("no window");
     // Focus is asked for, not needed: the keys go to the window xdotool names.
     if (std::system(("DISPLAY=" + Display + " xdotool windowfocus --sync " + std::to_string(g.Window) +
@@ -205,6 +219,44 @@ bool PlayToMaster(Game &g) {
     return false;
 }
 
+void StopServer() {
+    x11::Disconnect(X);
+    X = nullptr;
+    if (WindowManager > 0) {
+        kill(WindowManager, SIGTERM);
+        waitpid(WindowManager, nullptr, 0);
+    }
+    WindowManager = -1;
+    kill(Server, SIGTERM);
+    waitpid(Server, nullptr, 0);
+}
+
+// A 1366 x 768 laptop's screen under openbox: the window at its first size, frame and all; the
+// window made 800 x 600; the final screen with the place and the way out in the title.
+void ShootScreens() {
+    StartServer("1366x768x24", true);
+    Game g = Start(1);
+    std::this_thread::sleep_for(1500ms); // fitted to the frame, once the frame is known
+    ToMenu(g);
+    g.Shoot("sdl-1366x768.png", true);
+    if (std::system(("DISPLAY=" + Display + " xdotool windowsize " + std::to_string(g.Window) + " 800 600")
+                        .c_str()) != 0)
+        Fail("xdotool could not resize the window to 800 x 600");
+    std::this_thread::sleep_for(1s);
+    if (!g.Shows("Lopeta peli")) Fail("no main menu at 800 x 600");
+    g.Shoot("sdl-800x600.png");
+    g.Key("Escape");
+    g.Shows("Lopeta peli");
+    g.Key("Escape");
+    if (!g.Shows("(190) PeeL0", 20s)) Fail("no ending");
+    if (!g.Shows("Yleinen arvosana", 300ms)) g.Key("space"); // the story hurried out and ended
+    if (!g.Shows("Yleinen arvosana")) Fail("no final screen");
+    std::this_thread::sleep_for(1s);
+    g.Shoot("sdl-final-800x600.png", true);
+    g.Stop();
+    StopServer();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -214,6 +266,7 @@ int main(int argc, char **argv) {
     Home =
         (std::filesystem::temp_directory_path() / ("zoltari-sdl-shots-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(Home);
+    if (!onlyMaster) ShootScreens();
     StartServer();
 
     bool caught = onlyMaster;
@@ -257,9 +310,7 @@ int main(int argc, char **argv) {
     }
     if (!master) std::fprintf(stderr, "zoltari_sdl_shots: no game reached the master ending\n");
 
-    x11::Disconnect(X);
-    kill(Server, SIGTERM);
-    waitpid(Server, nullptr, 0);
+    StopServer();
     std::filesystem::remove_all(Home);
     return caught && master ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 
 namespace scores {
 
-void KeepEndedGame(const GameResult &result, const char *programName, const std::string &replayName) {
+std::string KeepEndedGame(const GameResult &result, const char *programName, const std::string &replayName) {
     Record record = RecordOf(result, static_cast<std::int64_t>(std::time(nullptr)), LoginName());
     record.Replay = replayName;
     KeptGame kept = KeepGame(record, programName, [programName](const std::string &line) {
@@ -17,6 +17,7 @@ void KeepEndedGame(const GameResult &result, const char *programName, const std:
     if (!kept.Error.empty()) std::fprintf(stderr, "%s\n", kept.Error.c_str());
     if (!kept.PlaceLine.empty()) std::printf("%s\n", ForOutput(kept.PlaceLine).c_str());
     std::fflush(stdout);
+    return kept.PlaceLine;
 }
 
 } // namespace scores

@@ -10,6 +10,8 @@ namespace scores {
 
 // Keeps it: its place on standard output, a failure and any damaged records as lines on
 // standard error, each beginning with `programName`. `replayName`: its replay's file, if kept.
-void KeepEndedGame(const GameResult &result, const char *programName, const std::string &replayName = "");
+// Returns the place line, "" when there is none.
+std::string KeepEndedGame(const GameResult &result, const char *programName,
+                          const std::string &replayName = "");
 
 } // namespace scores

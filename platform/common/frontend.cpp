@@ -51,6 +51,7 @@ struct ShellState {
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
     bool Taken = false;
+    bool Captioned = false;  // a caption is shown outside the screen
     std::uint64_t Seen = 0;  // the ticks the game has been told
     std::uint32_t Polls = 0; // the game's looks at the keyboard since Seen became what it is
     LineSink Record = nullptr;
@@ -97,7 +98,8 @@ void ShowCaption() {
     const ReplayState &r = Shell.Replay;
     if (r.Headless || !Shell.Taken) return;
     if (!r.On || r.ThenPlayer) {
-        device::Caption("");
+        if (Shell.Captioned) device::Caption("");
+        Shell.Captioned = false;
         return;
     }
     std::string speed = std::to_string(Speeds[r.SpeedStep]);
@@ -118,6 +120,7 @@ void ShowCaption() {
         line = en ? "REPLAY " + speed + "x · Space pauses · + and - speed · Esc stops"
                   : "UUSINTA " + speed + "x · välilyönti tauko · + ja - nopeus · Esc lopettaa";
     device::Caption(Cp437(line));
+    Shell.Captioned = true;
 }
 
 [[noreturn]] void StopPlayback(bool byPlayer) { throw Stopped{Shell.Seen, byPlayer}; }
@@ -190,7 +193,8 @@ void HandOver() {
     const bool show = r.HaveShown && Shell.Taken && !r.Headless;
     const std::array<Cell, ScreenCells> cells = r.Shown;
     Shell.Replay = ReplayState{};
-    if (Shell.Taken) device::Caption("");
+    if (Shell.Taken && Shell.Captioned) device::Caption("");
+    Shell.Captioned = false;
     if (show) device::Show(cells.data());
 }
 
@@ -357,7 +361,8 @@ void ReleaseScreen(int row) {
         Shell.HeldLines.clear();
         return;
     }
-    if (Shell.Replay.On) device::Caption("");
+    if (Shell.Captioned) device::Caption("");
+    Shell.Captioned = false;
     device::GiveScreenBack(row);
     for (const std::string &line : Shell.HeldLines) device::WriteLine(line);
     Shell.HeldLines.clear();

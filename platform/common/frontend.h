@@ -65,6 +65,9 @@ int Refuse(const Build &build, std::string_view problem);
 // the hall of fame with its replay. The exit status.
 int RunSession(const Build &build);
 
+// After RunSession: the ended game's place in the hall of fame, "" when none was kept.
+const std::string &PlaceLine();
+
 // ---- The seed ----
 
 // The seed the game will draw from: the one given, else the time of day.

@@ -18,6 +18,7 @@ namespace frontend {
 namespace {
 
 replays::Recording Recorder;
+std::string Place; // the ended game's place line
 
 void RecordLine(std::string_view line) {
     if (Recorder.Failed) return;
@@ -169,7 +170,7 @@ void Ended(const Build &build, const GameResult &result, const std::string &repl
         if (GameTicks() <= replay::MaxTick) RecordLine(replay::EndLine({GameTicks(), result}));
         replays::Close(Recorder);
     }
-    scores::KeepEndedGame(result, Program(build).c_str(), Recorder.Failed ? "" : replayName);
+    Place = scores::KeepEndedGame(result, Program(build).c_str(), Recorder.Failed ? "" : replayName);
 }
 
 int PlayBack(const Build &build, const replay::Replay &game, const std::string &name) {
@@ -213,6 +214,8 @@ int Resume(const Build &build) {
 }
 
 } // namespace
+
+const std::string &PlaceLine() { return Place; }
 
 Request &Asked() {
     static Request request;

@@ -41,7 +41,7 @@ int main(int argc, char **argv) {
         return frontend::Refuse(Window, problem);
     }
     const int status = frontend::RunSession(Window);
-    sdlwin::WaitForKeyOrClose();
+    sdlwin::WaitForKeyOrClose(frontend::PlaceLine());
     sdlwin::Close();
     return status;
 }

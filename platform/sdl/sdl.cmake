@@ -16,7 +16,8 @@ if(NOT TARGET SDL2::SDL2)
 endif()
 
 # The window's device calls with the shared shell.
-zoltari_add_frontend(zoltari_sdl_platform platform/sdl/sdl_platform.cpp platform/sdl/sdl_keys.cpp)
+zoltari_add_frontend(zoltari_sdl_platform platform/sdl/sdl_platform.cpp platform/sdl/sdl_keys.cpp
+                     platform/sdl/area_scale.cpp)
 target_link_libraries(zoltari_sdl_platform PUBLIC SDL2::SDL2 zoltari_vga ${CMAKE_DL_LIBS})
 
 add_executable(zoltari-sdl platform/sdl/main.cpp)

@@ -112,24 +112,48 @@ TEST(SdlKeys, AKeyWithoutItsTextInTheBatchTypedNothing) {
     EXPECT_EQ(std::vector<KeyCode>(out.begin(), out.end()), std::vector<KeyCode>{0x7110});
 }
 
-TEST(SdlWindow, ScreenRectKeepsFourToThreeAndWholeRows) {
+TEST(SdlWindow, ScreenRectIsTheLargestFourToThreeCentred) {
     struct Size {
         int w, h;
         SDL_Rect want;
     };
+    // Full HD at full screen takes the whole height; 800 x 600 is filled, no longer 533 x 400; a
+    // window too narrow for its height is letterboxed.
     const Size sizes[] = {
-        {1067, 800, {0, 0, 1067, 800}},      // the first size: twice the rows
-        {1920, 1080, {426, 140, 1067, 800}}, // full HD: still twice, letterboxed
-        {2560, 1440, {480, 120, 1600, 1200}},
-        {1067, 1000, {0, 100, 1067, 800}}, // too narrow for three times
-        {800, 600, {133, 100, 533, 400}},
-        {640, 300, {120, 0, 400, 300}}, // smaller than the screen: fitted
+        {1067, 800, {0, 0, 1067, 800}},    {1920, 1080, {240, 0, 1440, 1080}}, {800, 600, {0, 0, 800, 600}},
+        {1067, 1000, {0, 100, 1067, 800}}, {640, 400, {53, 0, 533, 400}},      {640, 300, {120, 0, 400, 300}},
         {300, 600, {0, 187, 300, 225}},
     };
     for (const Size &s : sizes) {
         SDL_Rect r = sdlwin::ScreenRect(s.w, s.h, 720, 400);
         EXPECT_TRUE(r.x == s.want.x && r.y == s.want.y && r.w == s.want.w && r.h == s.want.h)
             << s.w << "x" << s.h << ": " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+}
+
+// The usable area is what the display leaves once panels and the window's own frame are taken off.
+TEST(SdlWindow, FirstSizeIsTheLargestFourToThreePreferringWholeRowMultiples) {
+    struct Size {
+        int w, h, wantW, wantH;
+    };
+    const Size sizes[] = {
+        {1366, 745, 993, 745},   // a 1366 x 768 laptop less a frame's title: every row shows
+        {1024, 745, 993, 745},   // 1024 x 768, the same
+        {1024, 768, 1024, 768},  // no window manager: the whole screen
+        {1920, 1053, 1067, 800}, // full HD: twice the rows
+        {3840, 2133, 2667, 2000}, {2560, 1413, 1600, 1200},
+        {800, 600, 800, 600}, // under twice the rows: the largest that fits
+        {200, 100, 320, 240}, // the window's smallest
+    };
+    for (const Size &s : sizes) {
+        SDL_Point p = sdlwin::FirstSize(s.w, s.h);
+        EXPECT_TRUE(p.x == s.wantW && p.y == s.wantH) << s.w << "x" << s.h << ": " << p.x << "x" << p.y;
+        if (s.w >= 320) {
+            EXPECT_LE(p.x, s.w);
+        }
+        if (s.h >= 240) {
+            EXPECT_LE(p.y, s.h);
+        }
     }
 }
 

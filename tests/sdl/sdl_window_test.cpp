@@ -21,11 +21,8 @@
 namespace {
 
 screenpx::Image WindowImage() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlwin::Renderer(), &w, &h);
-    screenpx::Image image{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h))};
-    SDL_RenderReadPixels(sdlwin::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, image.Pixels.data(), w * 4);
-    return image;
+    sdlwin::ShownImage shown = sdlwin::WindowPixels();
+    return {shown.Width, shown.Height, std::move(shown.Pixels)};
 }
 
 screenpx::Image ShownScreen() {
@@ -92,8 +89,10 @@ TEST(SdlScreen, PixelsAreTheVgaDrawingInBothPhasesAndCellWidths) {
         Seen.nineDot = nineDot;
         sdlwin::SetFrameObserver(CheckFixtureFrame);
         platform::Present(cells.data());
-        // 12 ticks, some 660 ms: more than one whole blink period of 32 frames (457 ms).
-        platform::Wait(platform::ElapsedTicks() + 12, false);
+        // 12 ticks, some 660 ms: more than one whole blink period of 32 frames (457 ms), from
+        // now on the clock (the game is told a tick only in its waits, and the first frame of a
+        // debug build takes a while).
+        platform::Wait(frontend::GameClock().Ticks(frontend::NowNs()) + 12, false);
         sdlwin::SetFrameObserver(nullptr);
 
         EXPECT_EQ(sdlwin::ScreenWidth(), nineDot ? 720 : 640);
@@ -251,6 +250,76 @@ TEST(SdlWindow, MinimizingPausesTheClockAndDropsKeys) {
     ASSERT_FALSE(queue.Empty());
     EXPECT_EQ(queue.Take(), 0x611E);
     sdlwin::Close();
+}
+
+} // namespace
+
+namespace {
+
+// Every glyph in many colours, blinking text, and the words that a dropped dot column misreads.
+std::vector<Cell> AllGlyphs() {
+    std::vector<Cell> cells(ScreenCells, MakeCell(' ', 0x07));
+    for (int g = 0; g < 256; ++g) {
+        auto fg = static_cast<std::uint8_t>(g % 15 + 1), bg = static_cast<std::uint8_t>(g / 15 % 8);
+        if (fg == bg) fg = 0x0F;
+        cells[static_cast<std::size_t>(g)] =
+            MakeCell(static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(bg << 4 | fg));
+    }
+    const std::string words[] = {"Muuta Lopeta ohjelma", "Il1| IlIlIl lIlIlI", "mmmm MMMM wwww WWWW"};
+    for (int r = 0; r < 3; ++r)
+        for (std::size_t i = 0; i < words[r].size(); ++i)
+            cells[static_cast<std::size_t>((10 + r) * 80) + i] =
+                MakeCell(static_cast<std::uint8_t>(words[r][i]), r == 2 ? 0x8E : 0x1F);
+    return cells;
+}
+
+struct WindowSize {
+    int w, h;
+    bool nineDot;
+};
+
+// At each size the picture is the largest 4:3, centred; every pixel is the mean of the dots under it
+// by area, and all 2000 cells read back from the pixels alone.
+TEST(SdlScreen, EverySizeShowsEveryDotAndReadsBackCellForCell) {
+    const WindowSize sizes[] = {
+        {640, 400, true},   {640, 400, false},  {700, 525, true},   {720, 540, true},   {800, 600, true},
+        {993, 745, true},   {1024, 768, true},  {1067, 800, true},  {1067, 800, false}, {1366, 768, true},
+        {1440, 1080, true}, {1920, 1080, true}, {2667, 2000, true}, {3840, 2160, true},
+    };
+    std::vector<Cell> cells = AllGlyphs();
+    for (const WindowSize &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h) + (size.nineDot ? "" : " 8-dot"));
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        sdlwin::WindowOptions options;
+        options.NineDot = size.nineDot;
+        options.Width = size.w;
+        options.Height = size.h;
+        ASSERT_EQ(sdlwin::Open(options), "");
+        platform::SetTextMode();
+        platform::Present(cells.data());
+
+        SDL_Rect r = sdlwin::ShownRect();
+        EXPECT_TRUE(r.h == size.h || r.w == size.w) << "the largest that fits";
+        EXPECT_LE(std::abs(3 * r.w - 4 * r.h), 3) << r.w << "x" << r.h << " is 4:3";
+        EXPECT_LE(std::abs(2 * r.x + r.w - size.w), 1);
+        EXPECT_LE(std::abs(2 * r.y + r.h - size.h), 1);
+
+        screenpx::Image window = WindowImage();
+        ASSERT_EQ(window.Width, size.w);
+        screenpx::Image expected = screenpx::Expected(cells.data(), size.nineDot, sdlwin::ShownPhases());
+        screenpx::Image picture{r.w, r.h, {}};
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) picture.Pixels.push_back(window.At(r.x + x, r.y + y));
+        EXPECT_LE(screenpx::MaxDifference(picture, screenpx::ScaledByArea(expected, r.w, r.h)), 1);
+        EXPECT_EQ(window.At(0, 0) | window.At(size.w - 1, size.h - 1), 0u) << "black around it";
+
+        screenpx::Image read = screenpx::SampleScreen(window, {r.x, r.y, r.w, r.h}, sdlwin::ScreenWidth());
+        std::vector<int> bad = screenpx::BadCells(read, expected);
+        EXPECT_TRUE(bad.empty()) << bad.size() << " cells misread, the first " << bad.front();
+        EXPECT_EQ(screenpx::RowText(read, 10), "Muuta Lopeta ohjelma");
+        EXPECT_EQ(screenpx::RowText(read, 11), "Il1| IlIlIl lIlIlI");
+        sdlwin::Close();
+    }
 }
 
 } // namespace

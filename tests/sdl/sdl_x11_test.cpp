@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -91,21 +92,42 @@ class XWindow : public ::testing::Test {
         ASSERT_NE(X, nullptr) << Shown;
     }
 
-    // An X server for this test alone, to be killed under the window.
-    void ConnectOwnServer() {
+    // An X server for this test alone (to be killed under the window, or of a screen size of its
+    // own), with openbox managing it when asked.
+    void ConnectOwnServer(const std::string &screen = "1280x1024x24", bool windowManager = false) {
+        StopOwnServer();
         std::string display;
-        ASSERT_TRUE(x11::StartServer(OwnServer, display));
+        ASSERT_TRUE(x11::StartServer(OwnServer, display, screen));
         ASSERT_EQ(std::system(("setxkbmap -display " + display + " fi").c_str()), 0);
+        if (windowManager) {
+            OwnWindowManager = x11::StartWindowManager(display);
+            ASSERT_GT(OwnWindowManager, 0) << "openbox did not start";
+        }
         Connect(display);
     }
 
-    void TearDown() override {
+    void StopGame() {
         if (Game > 0) {
             kill(Game, SIGKILL);
             waitpid(Game, nullptr, 0);
         }
+        Game = -1;
+    }
+
+    void StopOwnServer() {
+        StopGame();
         x11::Disconnect(X);
+        X = nullptr;
+        if (OwnWindowManager > 0) {
+            kill(OwnWindowManager, SIGTERM);
+            waitpid(OwnWindowManager, nullptr, 0);
+        }
+        OwnWindowManager = -1;
         x11::StopServer(OwnServer);
+    }
+
+    void TearDown() override {
+        StopOwnServer();
         fs::remove_all(Home);
     }
 
@@ -116,6 +138,10 @@ class XWindow : public ::testing::Test {
             setenv("DISPLAY", Shown.c_str(), 1);
             setenv("XDG_DATA_HOME", Home.c_str(), 1);
             unsetenv("SDL_VIDEODRIVER");
+            if (NoSessionBus) {
+                unsetenv("DBUS_SESSION_BUS_ADDRESS");
+                setenv("XDG_RUNTIME_DIR", (Home / "run").c_str(), 1); // no bus socket in it
+            }
             int out = open((Home / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             int err = open((Home / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -159,6 +185,24 @@ class XWindow : public ::testing::Test {
         return false;
     }
 
+    // Polls the window's placement until it has this size, for at most five seconds.
+    bool UntilSized(int width, int height) {
+        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(50ms)) {
+            x11::Placement p = x11::PlacementOf(X, Window);
+            if (p.Width == width && p.Height == height) return true;
+        }
+        return false;
+    }
+
+    std::string SizeNow() {
+        x11::Placement p = x11::PlacementOf(X, Window);
+        return std::to_string(p.Width) + "x" + std::to_string(p.Height) + "+" + std::to_string(p.X) + "+" +
+               std::to_string(p.Y);
+    }
+
+    void EveryScreen(bool windowManager);
+
     bool UntilText(const std::string &text) {
         return Until([&](const screenpx::Image &s) { return Text(s).find(text) != std::string::npos; });
     }
@@ -180,6 +224,8 @@ class XWindow : public ::testing::Test {
     fs::path Home;
     std::string Shown; // the display this test plays on
     pid_t OwnServer = -1;
+    pid_t OwnWindowManager = -1;
+    bool NoSessionBus = false;
     x11::Connection *X = nullptr;
     unsigned long Window = 0;
     pid_t Game = -1;
@@ -244,8 +290,15 @@ TEST_F(XWindow, KeysScreensAndAWholeGame) {
     Xdo("key space");
     ASSERT_TRUE(UntilText("Yleinen arvosana")) << Text(Screen());
     EXPECT_NE(Text(Screen()).find("Rahhaa...........: 500 markkaa"), std::string::npos);
+    // The place and the way out in the title, where a player started from a menu sees them.
+    std::string title;
+    for (int i = 0; i < 100 && title.find("lopeta") == std::string::npos;
+         ++i, std::this_thread::sleep_for(50ms))
+        title = x11::TitleOf(X, Window);
+    EXPECT_NE(title.find("1. sija 1 pelistä"), std::string::npos) << title;
+    EXPECT_NE(title.find("lopeta: mikä tahansa näppäin"), std::string::npos) << title;
     Xdo("key space");
-    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ExitStatus(), 0) << Read(Home / "stderr");
     EXPECT_NE(ScoreFile().find("\tlamer"), std::string::npos) << ScoreFile();
     std::ifstream out(Home / "stdout");
     std::stringstream printed;
@@ -281,6 +334,68 @@ TEST_F(XWindow, WithLangEnThePlayIsInEnglishAndTheRecordTheSame) {
         << printed.str();
 }
 
+struct ScreenSize {
+    const char *screen;
+    int width, height;
+};
+
+// On each screen the window first fits the usable area, frame and all, at FirstSize; then at each
+// size from 640 x 400 up, at full screen and back at its size, the title reads back cell for cell.
+void XWindow::EveryScreen(bool windowManager) {
+    if (windowManager && !Have("openbox")) GTEST_SKIP() << "openbox missing (tools/deps.sh installs it)";
+    const ScreenSize screens[] = {
+        {"1024x768x24", 1024, 768},
+        {"1366x768x24", 1366, 768},
+        {"1920x1080x24", 1920, 1080},
+        {"3840x2160x24", 3840, 2160},
+    };
+    for (const ScreenSize &screen : screens) {
+        SCOPED_TRACE(screen.screen);
+        ConnectOwnServer(screen.screen, windowManager);
+        Start();
+        x11::Area usable = x11::WorkArea(X);
+        x11::Placement p;
+        SDL_Point first{};
+        auto placed = [&] {
+            p = x11::PlacementOf(X, Window);
+            first = sdlwin::FirstSize(usable.Width - p.Left - p.Right, usable.Height - p.Top - p.Bottom);
+            return p.Width == first.x && p.Height == first.y;
+        };
+        for (int i = 0; i < 100 && !placed(); ++i) std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(placed()) << SizeNow() << ", not " << first.x << "x" << first.y;
+        EXPECT_EQ(windowManager, p.Top > 0) << "a frame where a window manager runs";
+        EXPECT_GE(p.X - p.Left, usable.X);
+        EXPECT_GE(p.Y - p.Top, usable.Y);
+        EXPECT_LE(p.X + p.Width + p.Right, usable.X + usable.Width);
+        EXPECT_LE(p.Y + p.Height + p.Bottom, usable.Y + usable.Height) << "the bottom row on the screen";
+        EXPECT_TRUE(Until(ShowsTitle)) << "at the first size " << SizeNow();
+
+        const SDL_Point sizes[] = {{640, 400}, {800, 600}, {1000, 700}, {first.x, first.y}};
+        for (SDL_Point size : sizes) {
+            if (size.x > usable.Width - p.Left - p.Right || size.y > usable.Height - p.Top - p.Bottom)
+                continue;
+            Xdo("windowsize " + std::to_string(Window) + " " + std::to_string(size.x) + " " +
+                std::to_string(size.y));
+            EXPECT_TRUE(UntilSized(size.x, size.y)) << SizeNow();
+            EXPECT_TRUE(Until(ShowsTitle)) << "at " << SizeNow();
+        }
+        x11::Placement before = x11::PlacementOf(X, Window);
+        Xdo("windowfocus --sync " + std::to_string(Window));
+        Xdo("key alt+Return");
+        EXPECT_TRUE(UntilSized(screen.width, screen.height)) << "full screen: " << SizeNow();
+        EXPECT_TRUE(Until(ShowsTitle)) << "at full screen " << SizeNow();
+        Xdo("key alt+Return");
+        EXPECT_TRUE(UntilSized(before.Width, before.Height)) << "back: " << SizeNow();
+        x11::Placement after = x11::PlacementOf(X, Window);
+        EXPECT_TRUE(after.X == before.X && after.Y == before.Y) << "back in its place: " << SizeNow();
+        EXPECT_TRUE(Until(ShowsTitle)) << "back at " << SizeNow();
+        StopOwnServer();
+    }
+}
+
+TEST_F(XWindow, EveryScreenWithoutAWindowManager) { EveryScreen(false); }
+TEST_F(XWindow, EveryScreenUnderOpenbox) { EveryScreen(true); }
+
 TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
     Start();
     ASSERT_TRUE(Until(ShowsTitle));
@@ -289,6 +404,47 @@ TEST_F(XWindow, ClosingTheWindowEndsTheGameAtOnceUnrecorded) {
     x11::SendClose(X, Window);
     EXPECT_EQ(ExitStatus(), sdlwin::CloseStatus);
     EXPECT_EQ(ScoreFile(), "");
+}
+
+// The children this process has, but for the X servers and window manager of the tests.
+std::vector<pid_t> Children(const std::vector<pid_t> &known) {
+    std::vector<pid_t> found;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat = Read(entry.path() / "stat");
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) != 2 || parent != getpid())
+            continue;
+        pid_t pid = std::atoi(name.c_str());
+        if (std::find(known.begin(), known.end(), pid) == known.end()) found.push_back(pid);
+    }
+    return found;
+}
+
+// Where no session bus runs, SDL's start would run dbus-launch, whose dbus-daemon stays until the
+// X server ends. Orphans come to this process here, which sees what the game left behind.
+TEST_F(XWindow, NoProcessOutlivesTheGameWhereNoSessionBusRuns) {
+    if (!Have("dbus-launch"))
+        GTEST_SKIP() << "dbus-launch missing: nothing could start a bus (tools/deps.sh installs it)";
+    fs::create_directories(Home / "run");
+    NoSessionBus = true;
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    Start();
+    ASSERT_TRUE(Until(ShowsTitle));
+    x11::SendClose(X, Window);
+    EXPECT_EQ(ExitStatus(), sdlwin::CloseStatus);
+    std::this_thread::sleep_for(200ms); // a daemon forking away from its launcher
+    std::vector<pid_t> left = Children({Server, OwnServer, OwnWindowManager});
+    for (pid_t pid : left) {
+        ADD_FAILURE() << "left behind: " << Read("/proc/" + std::to_string(pid) + "/cmdline");
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // The X server going away under the window: one line that names the program, and the status of

@@ -33,7 +33,7 @@ bool ReadDisplay(int fd, std::string &display, int timeoutMs) {
     return true;
 }
 
-bool StartServer(pid_t &server, std::string &display) {
+bool StartServer(pid_t &server, std::string &display, const std::string &screen) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_t parent = getpid();
@@ -47,7 +47,7 @@ bool StartServer(pid_t &server, std::string &display) {
         if (fds[1] != 3) close(fds[1]);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                nullptr);
         _exit(127);
     }
@@ -69,6 +69,55 @@ struct Connection {
     Display *X;
 };
 
+namespace {
+
+// One property of CARDINALs (32-bit values, as Xlib hands them in longs).
+std::vector<long> Cardinals(Display *x, Window window, const char *name) {
+    Atom atom = XInternAtom(x, name, True), type = 0;
+    std::vector<long> values;
+    if (atom == None) return values;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(x, window, atom, 0, 64, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32)
+        values.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + count);
+    if (data != nullptr) XFree(data);
+    return values;
+}
+
+} // namespace
+
+pid_t StartWindowManager(const std::string &display) {
+    pid_t parent = getpid();
+    pid_t wm = fork();
+    if (wm == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", nullptr);
+        _exit(127);
+    }
+    if (wm < 0) return -1;
+    Display *x = XOpenDisplay(display.c_str());
+    bool managing = false;
+    for (int i = 0; i < 100 && x != nullptr && !managing; ++i) {
+        managing = Cardinals(x, DefaultRootWindow(x), "_NET_SUPPORTING_WM_CHECK").size() == 1;
+        if (!managing) usleep(50'000);
+    }
+    if (x != nullptr) XCloseDisplay(x);
+    if (!managing) {
+        kill(wm, SIGTERM);
+        waitpid(wm, nullptr, 0);
+        return -1;
+    }
+    return wm;
+}
+
 Connection *Connect(const char *display) {
     Display *x = XOpenDisplay(display);
     return x != nullptr ? new Connection{x} : nullptr;
@@ -87,12 +136,34 @@ Pixels Grab(Connection *connection, unsigned long window) {
                               static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (image == nullptr) return {};
     Pixels out{a.width, a.height, std::vector<std::uint32_t>(static_cast<std::size_t>(a.width * a.height))};
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            out.Rgb[static_cast<std::size_t>(y * a.width + x)] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                        image->blue_mask == 0xFF;
+    for (int y = 0; y < a.height; ++y) {
+        std::uint32_t *row = out.Rgb.data() + static_cast<std::ptrdiff_t>(y) * a.width;
+        if (direct) { // a screen grab of 4K is 8 million pixels: Xlib's call for each is too slow
+            const auto *from =
+                reinterpret_cast<const std::uint32_t *>(image->data + y * image->bytes_per_line);
+            for (int x = 0; x < a.width; ++x) row[x] = from[x] & 0xFFFFFFu;
+        } else {
+            for (int x = 0; x < a.width; ++x)
+                row[x] = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+        }
+    }
     XDestroyImage(image);
     return out;
+}
+
+bool MiddleRowLit(Connection *connection, unsigned long window) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(connection->X, window, &a) == 0 || a.width <= 0 || a.height <= 0) return false;
+    XImage *image = XGetImage(connection->X, window, 0, a.height / 2, static_cast<unsigned>(a.width), 1,
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    bool lit = false;
+    for (int x = 0; x < a.width && !lit; ++x) lit = (XGetPixel(image, x, 0) & 0xFFFFFFu) != 0;
+    XDestroyImage(image);
+    return lit;
 }
 
 unsigned long FindWindow(Connection *connection, const char *name) {
@@ -111,6 +182,48 @@ unsigned long FindWindow(Connection *connection, const char *name) {
     }
     if (children != nullptr) XFree(children);
     return found;
+}
+
+Placement PlacementOf(Connection *connection, unsigned long window) {
+    Placement p;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(connection->X, window, &a) == 0) return p;
+    Window child = 0;
+    XTranslateCoordinates(connection->X, window, DefaultRootWindow(connection->X), 0, 0, &p.X, &p.Y, &child);
+    p.Width = a.width;
+    p.Height = a.height;
+    std::vector<long> frame = Cardinals(connection->X, window, "_NET_FRAME_EXTENTS");
+    if (frame.size() == 4) {
+        p.Left = static_cast<int>(frame[0]);
+        p.Right = static_cast<int>(frame[1]);
+        p.Top = static_cast<int>(frame[2]);
+        p.Bottom = static_cast<int>(frame[3]);
+    }
+    return p;
+}
+
+Area WorkArea(Connection *connection) {
+    Display *x = connection->X;
+    std::vector<long> area = Cardinals(x, DefaultRootWindow(x), "_NET_WORKAREA");
+    if (area.size() >= 4)
+        return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                static_cast<int>(area[3])};
+    return {0, 0, DisplayWidth(x, DefaultScreen(x)), DisplayHeight(x, DefaultScreen(x))};
+}
+
+std::string TitleOf(Connection *connection, unsigned long window) {
+    Atom name = XInternAtom(connection->X, "_NET_WM_NAME", True), type = 0;
+    std::string title;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (name != None &&
+        XGetWindowProperty(connection->X, window, name, 0, 1024, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 8)
+        title.assign(reinterpret_cast<char *>(data), count);
+    if (data != nullptr) XFree(data);
+    return title;
 }
 
 void SendClose(Connection *connection, unsigned long window) {
