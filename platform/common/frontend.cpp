@@ -12,6 +12,11 @@
 #include "platform/common/timed_keys.h"
 #include "platform/platform.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace frontend {
 namespace {
 
@@ -27,6 +32,39 @@ struct ShellState {
 };
 
 ShellState Shell;
+
+// The system's two clocks: the time of day for the seed, the monotonic one for everything timed.
+#if defined(_WIN32)
+std::uint64_t WallNs() {
+    FILETIME now{}; // 100 ns units since 1601
+    GetSystemTimePreciseAsFileTime(&now);
+    return ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) * 100;
+}
+
+std::int64_t MonotonicNs() {
+    static const std::int64_t perSecond = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<std::int64_t>(f.QuadPart);
+    }();
+    LARGE_INTEGER c{};
+    QueryPerformanceCounter(&c);
+    // Split so that counts times a billion cannot overflow.
+    return c.QuadPart / perSecond * Giga + c.QuadPart % perSecond * Giga / perSecond;
+}
+#else
+std::uint64_t WallNs() {
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return static_cast<std::uint64_t>(wall.tv_sec) * Giga + static_cast<std::uint64_t>(wall.tv_nsec);
+}
+
+std::int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * Giga + ts.tv_nsec;
+}
+#endif
 
 // Timed keys that have fallen due join the keys that have come.
 void ReleaseDueKeys() {
@@ -50,16 +88,10 @@ void SetSeed(std::uint64_t seed) { Shell.GivenSeed = seed; }
 
 std::uint64_t Seed() {
     if (Shell.GivenSeed) return *Shell.GivenSeed;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    return static_cast<std::uint64_t>(wall.tv_sec) * Giga + static_cast<std::uint64_t>(wall.tv_nsec);
+    return WallNs();
 }
 
-std::int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * Giga + ts.tv_nsec;
-}
+std::int64_t NowNs() { return MonotonicNs(); }
 
 tickclock::Clock &GameClock() { return Shell.Clock; }
 

@@ -11,6 +11,9 @@
 #include <ctime>
 #include <system_error>
 
+#if defined(_WIN32)
+#include "platform/common/score_file_windows.h"
+#else
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 #include "platform/utf8.h"
 #include "screen/number_format.h"
@@ -430,6 +434,7 @@ std::string FormatTable(const std::vector<Record> &records, std::string_view whe
 
 namespace {
 
+#if !defined(_WIN32)
 // Only an absolute value counts (the XDG rule); a relative one would follow the current directory.
 std::optional<std::string> AbsoluteEnv(const char *name) {
     const char *v = std::getenv(name);
@@ -455,6 +460,7 @@ std::optional<std::string> DataHome() {
     while (base->size() > 1 && base->back() == '/') base->pop_back();
     return base;
 }
+#endif
 
 constexpr char GameDir[] = "zoltari";
 constexpr char FileName[] = "scores";
@@ -464,6 +470,7 @@ std::string Failure(std::string_view path, std::string_view reason) {
     return Printable(path) + ": " + std::string(reason);
 }
 
+#if !defined(_WIN32)
 // mkdir 0700 for each missing level of the data home, which is the user's own choice: links
 // in it are followed. Returns "" or "path: reason".
 std::string MakeDirs(const std::string &dir) {
@@ -503,6 +510,7 @@ int OpenRegular(int dir, const char *name, const std::string &path, int flags, b
     if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
 }
+#endif
 
 class Fd {
   public:
@@ -518,6 +526,7 @@ class Fd {
     int Value;
 };
 
+#if !defined(_WIN32)
 // Opens $DATA_HOME/zoltari/scores level by level: the data home as given, then zoltari/ and the
 // file under it without following a link, so that another user who can write the data home cannot
 // swap zoltari/ for a link to a place of theirs. `create` makes what is missing (0700, 0600).
@@ -606,6 +615,7 @@ bool LockFile(int fd, int how) {
     return true;
 #endif
 }
+#endif
 
 std::string LockedOut() {
     return "locked by another program; gave up after " + std::to_string(LockWaitSeconds) + " seconds";
@@ -670,6 +680,9 @@ std::optional<std::string> ScoreFilePath() {
 }
 
 std::string LoginName() {
+#if defined(_WIN32)
+    return SanitizeName(SystemLoginName());
+#else
     const passwd *pw = getpwuid(getuid());
     if (pw != nullptr && pw->pw_name != nullptr && pw->pw_name[0] != '\0') return SanitizeName(pw->pw_name);
     for (const char *var : {"LOGNAME", "USER"}) {
@@ -677,6 +690,7 @@ std::string LoginName() {
         if (v != nullptr && v[0] != '\0') return SanitizeName(v);
     }
     return SanitizeName("");
+#endif
 }
 
 ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game) {
@@ -710,6 +724,7 @@ std::string AppendLine(int fd, std::string_view line) {
         text = BytesToAppend(endsInNewline, line);
     }
 
+#if !defined(_WIN32)
     // Past a file-size limit (ulimit -f) the write fails with EFBIG instead of the signal
     // killing the game with the record half in.
     struct sigaction ignore {
@@ -717,6 +732,7 @@ std::string AppendLine(int fd, std::string_view line) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &oldXfsz);
+#endif
 
     // One write normally; a short one (the disk filling up) is finished under the lock or undone.
     std::size_t done = 0;
@@ -736,7 +752,9 @@ std::string AppendLine(int fd, std::string_view line) {
         // that fail too, the reader skips the cut line and the next append starts on a new line.
         [[maybe_unused]] const bool undone = !regular || done == 0 || ftruncate(fd, st.st_size) == 0;
     }
+#if !defined(_WIN32)
     sigaction(SIGXFSZ, &oldXfsz, nullptr);
+#endif
     return err != 0 ? ErrnoText(err) : "";
 }
 

@@ -1,9 +1,9 @@
 #include "platform/terminal/frame.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "platform/common/pc_colours.h"
+#include "platform/common/small_screen.h"
 #include "platform/terminal/frame_parts.h"
 #include "platform/utf8.h"
 
@@ -37,30 +37,10 @@ short CommonBlankBg(const FrameSetup &s, const FrontState &t, const std::vector<
     return static_cast<short>(most - count.begin() - 1);
 }
 
-// The too-small notice, as sentences wrapped to the terminal's width.
-std::vector<std::string> Wrap(const std::string &text, int width) {
-    std::vector<std::string> wrapped;
-    std::istringstream words(text);
-    std::string word;
-    auto w = static_cast<std::size_t>(std::max(width, 1));
-    while (words >> word) {
-        if (!wrapped.empty() && wrapped.back().size() + 1 + word.size() <= w)
-            wrapped.back() += " " + word;
-        else
-            wrapped.push_back(word.substr(0, w));
-    }
-    return wrapped;
-}
-
 std::vector<Shown> NoticeTarget(const FrontState &t) {
     std::vector<Shown> target(t.Cells.size(), BlankOf(-1));
-    std::vector<std::string> lines;
-    for (const std::string &sentence :
-         {"This game needs a terminal of at least " + std::to_string(MaxScreenCols) + " x " +
-              std::to_string(MaxScreenRows) + " characters.",
-          "This one is " + std::to_string(t.Cols) + " x " + std::to_string(t.Rows) + ".",
-          std::string("The game waits until it is larger.")})
-        for (std::string &line : Wrap(sentence, t.ViewCols)) lines.push_back(std::move(line));
+    const std::vector<std::string> lines =
+        frontend::SmallScreenNotice("a terminal", t.Cols, t.Rows, t.ViewCols);
     int row = std::max(0, (t.ViewRows - static_cast<int>(lines.size())) / 2);
     for (const std::string &line : lines) {
         if (row >= t.ViewRows) break;
