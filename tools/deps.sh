@@ -17,6 +17,9 @@ game_packages=(cmake ninja-build g++ pkg-config libncurses-dev)
 # web page, chromium (headless) and nodejs/npm (playwright-core) test it, python3 serves it.
 packages=(cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libvterm-dev clang libclang-rt-dev clang-format ncurses-term console-setup-linux libsdl2-dev libpng-dev xvfb xdotool x11-xkb-utils imagemagick desktop-file-utils emscripten chromium nodejs npm python3)
 
+# windows: MinGW-w64 cross-compiles zoltari.exe, Wine runs its tests.
+packages+=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
+
 [ "${1:-}" = game ] && packages=("${game_packages[@]}")
 
 missing=()

@@ -34,3 +34,34 @@ target_compile_definitions(zoltari_wine_tests PRIVATE ZOLTARI_WINE="${wine}" ZOL
                                                       ZOLTARI_EXE="${ZOLTARI_WINDOWS_DIR}/zoltari.exe"
                                                       ZOLTARI_KEY_ECHO="${ZOLTARI_WINDOWS_DIR}/zoltari_key_echo.exe")
 gtest_discover_tests(zoltari_wine_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine)
+
+# The exe needs no DLL beside it: only the system's. And the ZIP holds the exe, how to play and
+# the licence.
+find_program(ZOLTARI_MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+if(ZOLTARI_MINGW_OBJDUMP)
+  add_test(NAME windows_exe_needs_only_system_dlls
+    COMMAND sh -c [=[
+      dlls=$("$0" -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
+      [ -n "$dlls" ] || { echo "no imports read from $1"; exit 1; }
+      echo "$dlls"
+      for dll in $dlls; do
+        case "$dll" in
+          kernel32.dll|msvcrt.dll|advapi32.dll|shell32.dll|ole32.dll|user32.dll) ;;
+          *) echo "not a system DLL: $dll"; exit 1 ;;
+        esac
+      done
+    ]=] ${ZOLTARI_MINGW_OBJDUMP} ${ZOLTARI_WINDOWS_DIR}/zoltari.exe)
+  set_tests_properties(windows_exe_needs_only_system_dlls PROPERTIES TIMEOUT 30)
+endif()
+add_test(NAME windows_zip_holds_the_game
+  COMMAND sh -c [=[
+    zip=$(ls "$1"/zoltari-*-windows-x86_64.zip 2>/dev/null | head -n 1)
+    [ -n "$zip" ] || { echo "no ZIP in $1 (cpack -G ZIP there makes it)"; exit 1; }
+    list=$("$0" -E tar tf "$zip")
+    echo "$list"
+    for f in zoltari.exe README.txt LICENSE.txt; do
+      echo "$list" | grep -q "/$f\$" || { echo "$f is not in $zip"; exit 1; }
+    done
+    [ "$(echo "$list" | grep -vc '/$')" -eq 3 ] || { echo "files other than those three in $zip"; exit 1; }
+  ]=] ${CMAKE_COMMAND} ${ZOLTARI_WINDOWS_DIR})
+set_tests_properties(windows_zip_holds_the_game PROPERTIES TIMEOUT 30)
