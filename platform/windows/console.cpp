@@ -391,7 +391,10 @@ void ReadInput() {
 void Block(std::int64_t untilNs, bool watchKeys) {
     const std::int64_t now = frontend::NowNs();
     if (C.Taken && !C.Paused && C.Blinking) {
-        const std::int64_t toggle = C.EpochNs + vga::NextToggleAfter(now - C.EpochNs);
+        // The blink's own phase only: the console blinks its cursor itself.
+        const std::int64_t frame = vga::FrameAt(now - C.EpochNs);
+        const std::int64_t toggle =
+            C.EpochNs + vga::FrameStart((frame / vga::BlinkFrames + 1) * vga::BlinkFrames);
         untilNs = untilNs < 0 ? toggle : std::min(untilNs, toggle);
     }
     DWORD ms = INFINITE;

@@ -39,3 +39,10 @@ add_executable(zoltari_key_echo tests/windows/key_echo.cpp)
 zoltari_link_game(zoltari_key_echo zoltari_windows)
 target_link_options(zoltari_key_echo PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(zoltari_key_echo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Wine's floor for the Windows figures (bench/windows_bench.cpp): a console program that only
+# waits on its input.
+add_executable(zoltari_wine_floor bench/wine_floor.cpp)
+target_link_libraries(zoltari_wine_floor PRIVATE zoltari_warnings)
+target_link_options(zoltari_wine_floor PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(zoltari_wine_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
