@@ -8,8 +8,8 @@ target_link_libraries(zoltari_windows_keys_tests PRIVATE zoltari_warnings GTest:
 gtest_discover_tests(zoltari_windows_keys_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 30)
 
 set(ZOLTARI_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The windows preset's build, with zoltari.exe")
-if(NOT TARGET zoltari_pty_harness)
-  return() # tools/pty/pty.cmake says what is left out
+if(NOT TARGET zoltari_pty_harness OR NOT ZOLTARI_E2E)
+  return() # end-to-end tests, as tests/e2e/e2e.cmake's; tools/pty/pty.cmake says what is left out
 endif()
 find_program(ZOLTARI_WINE_PROGRAM wine)
 set(wine ${ZOLTARI_WINE_PROGRAM})
