@@ -157,6 +157,22 @@ TEST_F(Wine, ScoresListsTheGamesKept) {
     ExpectEndedSane(0);
 }
 
+TEST_F(Wine, VersionHelpAndABadArgumentAnswerAsInTheOtherBuilds) {
+    Launch(ZOLTARI_EXE, {"--version"});
+    ASSERT_TRUE(pty::WaitFor(Tty, "zoltari 1.00", 30s, 0)) << pty::Dump(pty::ScreenOf(Tty));
+    ExpectEndedSane(0);
+    pty::Close(Tty);
+    Launch(ZOLTARI_EXE, {"--help"});
+    ASSERT_TRUE(pty::WaitFor(Tty, "See README.txt for the rules", 30s)) << pty::Dump(pty::ScreenOf(Tty));
+    EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "Ctrl-Break  quit at once"));
+    ExpectEndedSane(0);
+    pty::Close(Tty);
+    Launch(ZOLTARI_EXE, {"--bogus"});
+    ExpectEndedSane(2);
+    EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "zoltari: unknown argument '--bogus'"))
+        << pty::Dump(pty::ScreenOf(Tty));
+}
+
 // Every way out gives the pty back as it was: Esc on the title's game, Ctrl-C in the menu, and
 // Ctrl-C while the notice of a too small console waits.
 TEST_F(Wine, CtrlCEndsTheGameAndGivesTheTerminalBack) {
