@@ -54,6 +54,18 @@ class Wine : public SessionTest {
     void LaunchGame(std::vector<std::string> args = {}) {
         Launch(ZOLTARI_EXE, std::move(args));
         ASSERT_TRUE(pty::WaitFor(Tty, "- VERSIO 1.00 FINAL -", 30s, 21)) << pty::Dump(pty::ScreenOf(Tty));
+        ASSERT_TRUE(WaitRaw());
+    }
+
+    // Wine's console turns the terminal's echo off only once it reads its input, which may come
+    // after the first screen: a key typed before that is echoed and shifts what Wine draws next.
+    bool WaitRaw() {
+        const auto deadline = pty::Clock::now() + 10s;
+        while ((pty::Modes(Tty).c_lflag & ECHO) != 0) {
+            if (pty::Clock::now() >= deadline) return false;
+            pty::Pump(Tty, 20ms); // the modes change without output: look again soon
+        }
+        return true;
     }
 
     bool WaitRow(int row, std::string_view text, pty::Millis timeout = 10s) {
@@ -282,6 +294,7 @@ std::vector<KeyCase> WineKeys() {
 TEST_F(Wine, TerminalKeysComeAsTheBiosWords) {
     Launch(ZOLTARI_KEY_ECHO);
     ASSERT_TRUE(pty::WaitFor(Tty, "READY", 30s, 1)) << pty::Dump(pty::ScreenOf(Tty));
+    ASSERT_TRUE(WaitRaw());
     unsigned n = 0;
     for (const KeyCase &k : WineKeys()) {
         SCOPED_TRACE(k.Name);
