@@ -151,7 +151,7 @@ std::string Cell(double v, const char *format) {
 
 int main(int argc, char **argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    const double idleSeconds = quick ? 3 : 30;
+    const double idleSeconds = quick ? 5 : 30;
     const std::string prefix = BENCH_WINEPREFIX;
     const std::vector<Side> sides = {
         {"zoltari.exe under Wine", {BENCH_WINE, BENCH_EXE}, BENCH_EXE, true, true},

@@ -358,6 +358,9 @@ void WriteLine(std::string_view line) {
 void ReadInput() {
     if (!C.Taken) return;
     for (;;) {
+        // The handle is signalled while records wait: a wait of no time asks the system, where
+        // counting them asks the console (a round trip to conhost).
+        if (WaitForSingleObject(C.In, 0) != WAIT_OBJECT_0) break;
         DWORD count = 0;
         if (!GetNumberOfConsoleInputEvents(C.In, &count) || count == 0) break;
         if (!C.Paused && !frontend::KeyRoom()) break;
