@@ -190,19 +190,28 @@ int OpenScoreFile(bool create, std::string &path, std::string &error) {
 // has no locks, as on POSIX.
 bool LockFile(int fd, int how) {
     const HANDLE h = HandleOf(fd);
-    OVERLAPPED ov{};
-    ov.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (ov.hEvent == nullptr) return false;
-    const DWORD flags = how == LOCK_EX ? LOCKFILE_EXCLUSIVE_LOCK : 0;
-    bool locked = true;
-    if (!LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, &ov)) {
-        if (GetLastError() == ERROR_IO_PENDING) {
-            DWORD unused = 0;
-            if (WaitForSingleObject(ov.hEvent, LockWaitSeconds * 1000) != WAIT_OBJECT_0) CancelIoEx(h, &ov);
-            locked = GetOverlappedResult(h, &ov, &unused, TRUE) != 0; // taken just before the cancel counts
-        }
+    // On the heap: a wait that could not be cancelled may still complete into it afterwards.
+    auto *ov = new OVERLAPPED{};
+    ov->hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (ov->hEvent == nullptr) {
+        delete ov;
+        return false;
     }
-    CloseHandle(ov.hEvent);
+    const DWORD flags = how == LOCK_EX ? LOCKFILE_EXCLUSIVE_LOCK : 0;
+    bool locked = true, over = true;
+    if (!LockFileEx(h, flags, 0, MAXDWORD, MAXDWORD, ov) && GetLastError() == ERROR_IO_PENDING) {
+        DWORD unused = 0;
+        if (WaitForSingleObject(ov->hEvent, LockWaitSeconds * 1000) == WAIT_OBJECT_0)
+            locked = GetOverlappedResult(h, ov, &unused, FALSE) != 0;
+        else if (CancelIoEx(h, ov))
+            locked = GetOverlappedResult(h, ov, &unused, TRUE) != 0; // taken just before the cancel counts
+        else
+            locked = over = false; // Wine cannot cancel the wait: closing the file ends it
+    }
+    if (over) {
+        CloseHandle(ov->hEvent);
+        delete ov;
+    }
     return locked;
 }
 

@@ -46,3 +46,9 @@ add_executable(zoltari_wine_floor bench/wine_floor.cpp)
 target_link_libraries(zoltari_wine_floor PRIVATE zoltari_warnings)
 target_link_options(zoltari_wine_floor PRIVATE -static -static-libgcc -static-libstdc++)
 set_target_properties(zoltari_wine_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The Wine tests' other program holding the hall of fame's lock (tests/windows).
+add_executable(zoltari_lock_holder tests/windows/lock_holder.cpp)
+target_link_libraries(zoltari_lock_holder PRIVATE zoltari_warnings shell32 ole32)
+target_link_options(zoltari_lock_holder PRIVATE -static -static-libgcc -static-libstdc++)
+set_target_properties(zoltari_lock_holder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

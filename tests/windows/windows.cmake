@@ -32,8 +32,11 @@ add_executable(zoltari_wine_tests tests/windows/wine_e2e_test.cpp)
 target_link_libraries(zoltari_wine_tests PRIVATE zoltari_pty_harness zoltari_warnings GTest::gtest_main)
 target_compile_definitions(zoltari_wine_tests PRIVATE ZOLTARI_WINE="${wine}" ZOLTARI_WINEPREFIX="${ZOLTARI_WINEPREFIX}"
                                                       ZOLTARI_EXE="${ZOLTARI_WINDOWS_DIR}/zoltari.exe"
-                                                      ZOLTARI_KEY_ECHO="${ZOLTARI_WINDOWS_DIR}/zoltari_key_echo.exe")
-gtest_discover_tests(zoltari_wine_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine)
+                                                      ZOLTARI_KEY_ECHO="${ZOLTARI_WINDOWS_DIR}/zoltari_key_echo.exe"
+                                                      ZOLTARI_LOCK_HOLDER="${ZOLTARI_WINDOWS_DIR}/zoltari_lock_holder.exe")
+# One at a time: they share the prefix's hall of fame, and one of them holds its lock.
+gtest_discover_tests(zoltari_wine_tests DISCOVERY_TIMEOUT 30
+                     PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine RESOURCE_LOCK wine_scores)
 
 # The exe needs no DLL beside it: only the system's. And the ZIP holds the exe, how to play and
 # the licence.

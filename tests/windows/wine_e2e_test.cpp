@@ -185,6 +185,28 @@ TEST_F(Wine, VersionHelpAndABadArgumentAnswerAsInTheOtherBuilds) {
         << pty::Dump(pty::ScreenOf(Tty));
 }
 
+// Another program holds the hall of fame's lock: the listing waits the three seconds and gives
+// up in one line, as on Linux, instead of hanging.
+TEST_F(Wine, ALockHeldByAnotherProgramIsWaitedForAndGivenUp) {
+    pty::Session holder;
+    pty::Options o;
+    o.Argv = {ZOLTARI_WINE, ZOLTARI_LOCK_HOLDER};
+    o.Env = WineEnv();
+    std::string error;
+    ASSERT_TRUE(pty::Start(holder, o, error)) << error;
+    ASSERT_TRUE(pty::WaitFor(holder, "LOCKED", 30s)) << pty::Dump(pty::ScreenOf(holder));
+
+    const auto asked = pty::Clock::now();
+    Launch(ZOLTARI_EXE, {"--scores"});
+    ExpectEndedSane(1);
+    const auto waited = pty::Clock::now() - asked;
+    EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "ked by another program; gave up after 3 seconds"))
+        << pty::Dump(pty::ScreenOf(Tty));
+    EXPECT_GE(waited, 3s);
+    EXPECT_LT(waited, 12s);
+    pty::Close(holder);
+}
+
 // Every way out gives the pty back as it was: Esc on the title's game, Ctrl-C in the menu, and
 // Ctrl-C while the notice of a too small console waits.
 TEST_F(Wine, CtrlCEndsTheGameAndGivesTheTerminalBack) {
