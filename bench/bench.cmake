@@ -74,3 +74,17 @@ if(ZOLTARI_SDL_BUILT AND TARGET zoltari_pty_harness AND X11_FOUND)
                                                        BENCH_SDL_MINIMAL="$<TARGET_FILE:zoltari_sdl_minimal>")
   add_dependencies(zoltari_sdl_bench zoltari-sdl zoltari zoltari_sdl_minimal)
 endif()
+
+# The Windows build's figures (bench/windows_bench.cpp, run by bench/windows.sh): zoltari.exe from
+# the windows preset's build and Wine's floor beside it, under Wine, and the terminal build.
+if(TARGET zoltari_pty_harness)
+  set(ZOLTARI_WINDOWS_DIR ${PROJECT_SOURCE_DIR}/build-windows CACHE PATH "The windows preset's build, with zoltari.exe")
+  find_program(ZOLTARI_WINE_PROGRAM wine)
+  add_executable(zoltari_windows_bench bench/windows_bench.cpp)
+  target_link_libraries(zoltari_windows_bench PRIVATE zoltari_pty_harness zoltari_warnings)
+  target_compile_definitions(zoltari_windows_bench PRIVATE
+    BENCH_WINE="${ZOLTARI_WINE_PROGRAM}" BENCH_EXE="${ZOLTARI_WINDOWS_DIR}/zoltari.exe"
+    BENCH_FLOOR="${ZOLTARI_WINDOWS_DIR}/zoltari_wine_floor.exe" BENCH_TERMINAL="$<TARGET_FILE:zoltari>"
+    BENCH_WINEPREFIX="${CMAKE_BINARY_DIR}/bench-wineprefix")
+  add_dependencies(zoltari_windows_bench zoltari)
+endif()

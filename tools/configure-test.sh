@@ -48,6 +48,8 @@ programs=(
   "zoltari:"
   "zoltari_tests:tests"
   "zoltari_e2e_tests:tests vterm e2e"
+  "zoltari_wine_tests:tests vterm e2e"
+  "zoltari_windows_keys_tests:tests"
   "zoltari_frame_tests:tests vterm"
   "zoltari_screenshot:vterm"
   "zoltari_bench:vterm"

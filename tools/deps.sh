@@ -16,7 +16,7 @@ game=(cmake ninja-build g++ pkg-config libncurses-dev)
 # SDL2 and libpng (its icons); console-setup-linux has the console fonts the VGA font is made from.
 window=("${game[@]}" libsdl2-dev libpng-dev console-setup-linux)
 web=(cmake ninja-build g++ emscripten console-setup-linux libpng-dev python3)
-windows=(cmake ninja-build g++ console-setup-linux g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64)
+windows=(cmake ninja-build g++ console-setup-linux libpng-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64)
 # clang and libclang-rt-dev (the default clang's runtimes, libFuzzer among them) build the key
 # decoder's fuzz target; ncurses-term has the terminfo entries the compatibility tests run under
 # (xterm-16color among them); xvfb, xdotool, x11-xkb-utils (setxkbmap), imagemagick (import) and

@@ -1,8 +1,9 @@
 // iconc: draws the window build's icon from the title picture at build time: the figure in the
 // hat, from the title's cells through the shared VGA drawing, shown at 4:3 as the window shows
-// it, on a transparent square. libpng writes the PNG.
+// it, on a transparent square. libpng writes the PNG; the Windows build's .ico holds one PNG a size.
 //
 //   iconc SIZE OUT.png
+//   iconc --ico OUT.ico SIZE...
 #include <png.h>
 
 #include <algorithm>
@@ -81,20 +82,62 @@ std::string Png(int size, const std::vector<std::uint8_t> &rgba, std::string &pr
     return {};
 }
 
+// The little-endian bytes of an .ico field.
+void Put(std::string &out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// An icon directory of PNG images (Windows Vista and later read them), the sizes in order.
+std::string Ico(const std::vector<int> &sizes, const std::vector<std::string> &pngs) {
+    std::string out;
+    Put(out, 0, 2);
+    Put(out, 1, 2); // an icon, not a cursor
+    Put(out, static_cast<unsigned>(sizes.size()), 2);
+    std::size_t offset = 6 + 16 * sizes.size();
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto side = static_cast<unsigned>(sizes[i] >= 256 ? 0 : sizes[i]); // 0 stands for 256
+        Put(out, side, 1);
+        Put(out, side, 1);
+        Put(out, 0, 2); // no palette, reserved
+        Put(out, 1, 2); // planes
+        Put(out, 32, 2);
+        Put(out, static_cast<unsigned>(pngs[i].size()), 4);
+        Put(out, static_cast<unsigned>(offset), 4);
+        offset += pngs[i].size();
+    }
+    for (const std::string &png : pngs) out += png;
+    return out;
+}
+
+bool ParseSize(const char *text, int &size, int most) {
+    size = std::atoi(text);
+    if (size >= 16 && size <= most) return true;
+    std::fprintf(stderr, "iconc: the size %s is not 16 to %d\n", text, most);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fputs("usage: iconc SIZE OUT.png\n", stderr);
+    const bool ico = argc >= 4 && std::string(argv[1]) == "--ico";
+    if (!ico && argc != 3) {
+        std::fputs("usage: iconc SIZE OUT.png | iconc --ico OUT.ico SIZE...\n", stderr);
         return 2;
     }
-    const int size = std::atoi(argv[1]);
-    if (size < 16 || size > 1024) {
-        std::fprintf(stderr, "iconc: the size %s is not 16 to 1024\n", argv[1]);
-        return 2;
+    std::vector<int> sizes;
+    for (int i = ico ? 3 : 1; i < (ico ? argc : 2); ++i) {
+        int size = 0;
+        if (!ParseSize(argv[i], size, ico ? 256 : 1024)) return 2;
+        sizes.push_back(size);
     }
-    std::string problem;
-    const std::string png = Png(size, DrawIcon(size), problem);
-    if (png.empty()) std::fprintf(stderr, "iconc: libpng: %s\n", problem.c_str());
-    return converter::Finish("iconc", png.empty() ? 1 : 0, argv[2], png);
+    std::vector<std::string> pngs;
+    for (int size : sizes) {
+        std::string problem;
+        pngs.push_back(Png(size, DrawIcon(size), problem));
+        if (pngs.back().empty()) {
+            std::fprintf(stderr, "iconc: libpng: %s\n", problem.c_str());
+            return converter::Finish("iconc", 1, argv[2], "");
+        }
+    }
+    return converter::Finish("iconc", 0, argv[2], ico ? Ico(sizes, pngs) : pngs.front());
 }

@@ -10,6 +10,10 @@ preset="test"
 # browser tests are found when the tests are configured.
 tools/web.sh --build-only
 [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund
+# zoltari.exe (MinGW-w64) and its ZIP, for the Wine tests.
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+(cd build-windows && cpack -G ZIP >/dev/null)
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 # A test without a timeout of its own gets 120 s: a hang fails the run instead of stalling it.

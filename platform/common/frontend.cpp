@@ -15,6 +15,11 @@
 #include "platform/cp437.h"
 #include "platform/platform.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace frontend {
 namespace {
 
@@ -59,6 +64,39 @@ struct ShellState {
 };
 
 ShellState Shell;
+
+// The system's two clocks: the time of day for the seed, the monotonic one for everything timed.
+#if defined(_WIN32)
+std::uint64_t WallNs() {
+    FILETIME now{}; // 100 ns units since 1601
+    GetSystemTimePreciseAsFileTime(&now);
+    return ((static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime) * 100;
+}
+
+std::int64_t MonotonicNs() {
+    static const std::int64_t perSecond = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<std::int64_t>(f.QuadPart);
+    }();
+    LARGE_INTEGER c{};
+    QueryPerformanceCounter(&c);
+    // Split so that counts times a billion cannot overflow.
+    return c.QuadPart / perSecond * Giga + c.QuadPart % perSecond * Giga / perSecond;
+}
+#else
+std::uint64_t WallNs() {
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    return static_cast<std::uint64_t>(wall.tv_sec) * Giga + static_cast<std::uint64_t>(wall.tv_nsec);
+}
+
+std::int64_t MonotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * Giga + ts.tv_nsec;
+}
+#endif
 
 // The game clock's running time, paused time left out.
 std::int64_t ClockElapsedNs(std::int64_t now) {
@@ -265,16 +303,10 @@ std::string_view Language() { return Shell.Language; }
 
 std::uint64_t Seed() {
     if (Shell.GivenSeed) return *Shell.GivenSeed;
-    timespec wall{};
-    clock_gettime(CLOCK_REALTIME, &wall);
-    return static_cast<std::uint64_t>(wall.tv_sec) * Giga + static_cast<std::uint64_t>(wall.tv_nsec);
+    return WallNs();
 }
 
-std::int64_t NowNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * Giga + ts.tv_nsec;
-}
+std::int64_t NowNs() { return MonotonicNs(); }
 
 tickclock::Clock &GameClock() { return Shell.Clock; }
 

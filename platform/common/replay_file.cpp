@@ -1,5 +1,9 @@
 #include "platform/common/replay_file.h"
 
+#if defined(_WIN32)
+#include "platform/common/replay_file_windows.inc"
+#else
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -230,3 +234,5 @@ std::optional<CutOff> LatestCutOff() {
 }
 
 } // namespace replays
+
+#endif

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,15 @@ std::optional<std::string> FolderPath();
 
 // A replay being written.
 struct Recording {
-    int Fd = -1;
+    int Fd = -1;      // Linux
     std::string Name; // the file's name in the folder
     std::string Path;
-    bool Failed = false; // a write failed: the rest of the game goes unrecorded
+    bool Failed = false;       // a write failed: the rest of the game goes unrecorded
+    std::FILE *File = nullptr; // Windows
 };
+
+// A replay is being written.
+inline bool IsOpen(const Recording &rec) { return rec.Fd >= 0 || rec.File != nullptr; }
 
 // A new file for a game that starts now (its name from the time and the process), holding
 // `header`, locked. Returns "" or "path: reason".

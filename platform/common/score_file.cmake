@@ -3,6 +3,11 @@
 add_library(zoltari_scores STATIC platform/common/score_file.cpp platform/common/replay.cpp)
 target_include_directories(zoltari_scores PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zoltari_scores PUBLIC zoltari_format)
+if(WIN32) # the file calls of score_file_windows.h
+  target_sources(zoltari_scores PRIVATE platform/common/score_file_windows.cpp)
+  target_compile_definitions(zoltari_scores PRIVATE _FILE_OFFSET_BITS=64)
+  target_link_libraries(zoltari_scores PUBLIC shell32 ole32 advapi32)
+endif()
 
 # What the mains of the builds with a command line share: the options and their help, and the
 # ended game kept in the hall of fame.

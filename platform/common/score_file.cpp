@@ -11,6 +11,9 @@
 #include <ctime>
 #include <system_error>
 
+#if defined(_WIN32)
+#include "platform/common/score_file_windows.h"
+#else
 #include <fcntl.h>
 #include <langinfo.h>
 #include <pthread.h>
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#endif
 
 #include "platform/utf8.h"
 #include "screen/number_format.h"
@@ -445,6 +449,9 @@ std::string PlaceLine(std::size_t place, std::size_t count, std::string_view pro
 }
 
 std::string ForOutput(std::string text) {
+#if defined(_WIN32)
+    return text; // the console front end writes its lines as UTF-16 itself
+#else
     const char *codeset = nl_langinfo(CODESET);
     if (codeset != nullptr && std::string_view(codeset) == "UTF-8") return text;
     for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -460,6 +467,7 @@ std::string ForOutput(std::string text) {
         for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
             text.replace(at, std::string_view(from).size(), to);
     return text;
+#endif
 }
 
 bool UseLanguage(std::string_view code) {
@@ -530,6 +538,7 @@ std::string FormatTable(const std::vector<Record> &records, std::string_view whe
 
 namespace {
 
+#if !defined(_WIN32)
 // Only an absolute value counts (the XDG rule); a relative one would follow the current directory.
 std::optional<std::string> AbsoluteEnv(const char *name) {
     const char *v = std::getenv(name);
@@ -555,6 +564,7 @@ std::optional<std::string> DataHome() {
     while (base->size() > 1 && base->back() == '/') base->pop_back();
     return base;
 }
+#endif
 
 constexpr char GameDir[] = "zoltari";
 constexpr char FileName[] = "scores";
@@ -564,6 +574,7 @@ std::string Failure(std::string_view path, std::string_view reason) {
     return Printable(path) + ": " + std::string(reason);
 }
 
+#if !defined(_WIN32)
 // mkdir 0700 for each missing level of the data home, which is the user's own choice: links
 // in it are followed. Returns "" or "path: reason".
 std::string MakeDirs(const std::string &dir) {
@@ -603,6 +614,7 @@ int OpenRegular(int dir, const char *name, const std::string &path, int flags, b
     if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
 }
+#endif
 
 class Fd {
   public:
@@ -618,6 +630,7 @@ class Fd {
     int Value;
 };
 
+#if !defined(_WIN32)
 } // namespace
 
 int OpenFolderIn(int parent, const char *name, const std::string &dirPath, bool create, std::string &error) {
@@ -728,6 +741,7 @@ bool LockFile(int fd, int how) {
     return true;
 #endif
 }
+#endif
 
 std::string LockedOut() {
     return "locked by another program; gave up after " + std::to_string(LockWaitSeconds) + " seconds";
@@ -787,9 +801,11 @@ ReadResult ReadOpen(int fd, std::string path, const WarningSink &warn, std::opti
 
 } // namespace
 
+#if !defined(_WIN32)
 int OpenDataFolder(bool create, std::string &dirPath, std::string &error) {
     return OpenGameFolder(create, dirPath, error);
 }
+#endif
 
 std::optional<std::string> ScoreFilePath() {
     const std::optional<std::string> home = DataHome();
@@ -799,13 +815,19 @@ std::optional<std::string> ScoreFilePath() {
 
 // $LOGNAME, else $USER, else the password file's name for the user.
 std::string LoginName() {
+#if defined(_WIN32)
+    return SanitizeName(SystemLoginName());
+#else
     for (const char *var : {"LOGNAME", "USER"}) {
         const char *v = std::getenv(var);
         if (v != nullptr && v[0] != '\0') return SanitizeName(v);
     }
     const std::optional<Account> me = AccountOf(getuid());
     return SanitizeName(me ? me->Name : "");
+#endif
 }
+
+#if !defined(_WIN32)
 
 // name:password:uid:gid:gecos:home:shell; NIS's +/- lines name no user of this file.
 std::optional<Account> AccountOf(uid_t uid, const char *passwdPath) {
@@ -836,6 +858,7 @@ std::optional<Account> AccountOf(uid_t uid, const char *passwdPath) {
     std::fclose(f);
     return found;
 }
+#endif
 
 ReadResult ReadScoresFrom(const std::string &path, const WarningSink &warn, std::optional<Record> game) {
     std::string error;
@@ -868,6 +891,7 @@ std::string AppendLine(int fd, std::string_view line) {
         text = BytesToAppend(endsInNewline, line);
     }
 
+#if !defined(_WIN32)
     // Past a file-size limit (ulimit -f) the write fails with EFBIG instead of the signal
     // killing the game with the record half in.
     struct sigaction ignore {
@@ -875,6 +899,7 @@ std::string AppendLine(int fd, std::string_view line) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &oldXfsz);
+#endif
 
     // One write normally; a short one (the disk filling up) is finished under the lock or undone.
     std::size_t done = 0;
@@ -894,7 +919,9 @@ std::string AppendLine(int fd, std::string_view line) {
         // that fail too, the reader skips the cut line and the next append starts on a new line.
         [[maybe_unused]] const bool undone = !regular || done == 0 || ftruncate(fd, st.st_size) == 0;
     }
+#if !defined(_WIN32)
     sigaction(SIGXFSZ, &oldXfsz, nullptr);
+#endif
     return err != 0 ? ErrnoText(err) : "";
 }
 

@@ -167,7 +167,9 @@ struct Account {
     std::string Name;
     std::string Home;
 };
+#if !defined(_WIN32)
 std::optional<Account> AccountOf(uid_t uid, const char *passwdPath = "/etc/passwd");
+#endif
 
 // How long a lock held by another program is waited for before giving up.
 inline constexpr int LockWaitSeconds = 3;

@@ -166,7 +166,7 @@ int Flush(int status) {
 
 // A game played to its end through its score screen.
 void Ended(const Build &build, const GameResult &result, const std::string &replayName) {
-    if (Recorder.Fd >= 0) {
+    if (replays::IsOpen(Recorder)) {
         if (GameTicks() <= replay::MaxTick) RecordLine(replay::EndLine({GameTicks(), result}));
         replays::Close(Recorder);
     }

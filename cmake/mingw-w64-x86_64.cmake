@@ -1,0 +1,15 @@
+# Cross-compiling zoltari.exe on Debian with MinGW-w64 (g++-mingw-w64-x86-64): a 64-bit Windows
+# console program. The converters the build runs are built apart with the host's compiler.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZOLTARI_MINGW_PREFIX x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZOLTARI_MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${ZOLTARI_MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${ZOLTARI_MINGW_PREFIX}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZOLTARI_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
