@@ -101,6 +101,17 @@ class Replays : public SessionTest {
         pty::WaitExit(tty, 15s);
     }
 
+    // The title's key, then Esc in the menu and the story's key.
+    void QuitAtOnce(pty::Session &tty) {
+        ASSERT_TRUE(pty::WaitFor(tty, "- VERSIO 1.00 FINAL -", 10s, 21));
+        pty::Type(tty, " ");
+        ASSERT_TRUE(pty::WaitFor(tty, "[ESC] ∙∙∙ Lopeta peli", 5s, 15));
+        pty::Press(tty, pty::Key::Esc);
+        ASSERT_TRUE(pty::WaitFor(tty, "(190) PeeL0", 10s, 24));
+        pty::Type(tty, " ");
+        pty::WaitExit(tty, 15s);
+    }
+
     void BuyTheCheapWare(pty::Session &tty) {
         ASSERT_TRUE(pty::WaitFor(tty, "[ESC] ∙∙∙ Lopeta peli", 5s, 15));
         pty::Type(tty, "1");
@@ -282,13 +293,7 @@ TEST_F(Replays, AReplaysFolderThatCannotBeWrittenCostsTheGameNothing) {
     fs::create_directories(Data() / "zoltari");
     std::ofstream(Folder()) << "not a folder";
     Start(Tty, {});
-    ASSERT_TRUE(pty::WaitFor(Tty, "- VERSIO 1.00 FINAL -", 10s, 21));
-    pty::Type(Tty, " ");
-    ASSERT_TRUE(pty::WaitFor(Tty, "[ESC] ∙∙∙ Lopeta peli", 5s, 15));
-    pty::Press(Tty, pty::Key::Esc);
-    ASSERT_TRUE(pty::WaitFor(Tty, "(190) PeeL0", 10s, 24));
-    pty::Type(Tty, " ");
-    pty::WaitExit(Tty, 15s);
+    QuitAtOnce(Tty);
     EXPECT_EQ(Tty.Status.How, pty::Ended::Exited);
     EXPECT_EQ(Tty.Status.Code, 0);
     EXPECT_NE(
@@ -301,13 +306,7 @@ TEST_F(Replays, AReplaysFolderThatCannotBeWrittenCostsTheGameNothing) {
     fs::remove(Folder());
     pty::Session unrecorded;
     Start(unrecorded, {"--no-record"});
-    ASSERT_TRUE(pty::WaitFor(unrecorded, "- VERSIO 1.00 FINAL -", 10s, 21));
-    pty::Type(unrecorded, " ");
-    ASSERT_TRUE(pty::WaitFor(unrecorded, "[ESC] ∙∙∙ Lopeta peli", 5s, 15));
-    pty::Press(unrecorded, pty::Key::Esc);
-    ASSERT_TRUE(pty::WaitFor(unrecorded, "(190) PeeL0", 10s, 24));
-    pty::Type(unrecorded, " ");
-    pty::WaitExit(unrecorded, 15s);
+    QuitAtOnce(unrecorded);
     EXPECT_TRUE(Kept().empty());
     pty::Close(unrecorded);
 }
