@@ -35,4 +35,12 @@ if(ZOLTARI_TESTS AND ZOLTARI_E2E AND TARGET zoltari_pty_harness)
   target_compile_definitions(zoltari_e2e_tests PRIVATE ZOLTARI_REPLAY_SCRIPTED="$<TARGET_FILE:zoltari_replay_scripted>")
   add_dependencies(zoltari_e2e_tests zoltari_replay_scripted)
   gtest_discover_tests(zoltari_e2e_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
+
+  # Whole games to every ending on the scripted platform, replayed by the real binary.
+  add_executable(zoltari_replay_endings_tests tests/e2e/replay_endings_test.cpp)
+  zoltari_link_game(zoltari_replay_endings_tests zoltari_scripted)
+  target_link_libraries(zoltari_replay_endings_tests PRIVATE zoltari_scores GTest::gtest_main)
+  target_compile_definitions(zoltari_replay_endings_tests PRIVATE ZOLTARI_BINARY="$<TARGET_FILE:zoltari>")
+  add_dependencies(zoltari_replay_endings_tests zoltari)
+  gtest_discover_tests(zoltari_replay_endings_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 120)
 endif()
