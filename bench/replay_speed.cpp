@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "bench/player.h"
+#include "bench/screen_rows.h"
 #include "game/lifecycle.h"
 #include "platform/common/replay.h"
 #include "platform/scripted/scripted_platform.h"
-#include "screen/text_screen.h"
 
 namespace {
 
@@ -30,16 +30,8 @@ bench::Player Player;
 KeyCode Pending = 0;
 std::vector<replay::Key> Taken;
 
-std::string RowText(int row) {
-    std::string text;
-    for (int col = 0; col < MaxScreenCols; ++col)
-        text +=
-            static_cast<char>(CellChar(ScreenBuffer[static_cast<std::size_t>(row * MaxScreenCols + col)]));
-    return text;
-}
-
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
-    char c = bench::NextKey(bench::Read(RowText), Player);
+    char c = bench::NextKey(bench::Read(bench::ScreenRow), Player);
     if (c == 0) c = ' '; // the title or an ending: any key
     key = Pending = bench::KeyOf(c);
     // A player's pace: a key every 0.05 to 2 seconds, the same for every run.
@@ -86,9 +78,7 @@ int main(int argc, char **argv) {
         scriptedSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const std::uint64_t end = scripted::Now();
 
-        std::string text = replay::HeaderLine("1.00", "scripted", seed) + "\n";
-        for (const replay::Key &key : Taken) text += replay::KeyLine(key) + "\n";
-        text += replay::EndLine({end, result}) + "\n";
+        const std::string text = replay::TextOf({"1.00", "scripted", seed, Taken, replay::End{end, result}});
         const std::filesystem::path file = dir / ("game-" + std::to_string(seed) + ".replay");
         std::ofstream(file, std::ios::binary) << text;
 

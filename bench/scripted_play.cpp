@@ -11,27 +11,18 @@
 #include <string_view>
 
 #include "bench/player.h"
+#include "bench/screen_rows.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "platform/scripted/scripted_platform.h"
 #include "screen/keyboard.h"
-#include "screen/text_screen.h"
 
 namespace {
 
 std::uint64_t Limit = 0;
 bench::Player Player;
 
-// A row of the screen as its code page 437 bytes.
-std::string RowText(int row) {
-    std::string text;
-    for (int col = 0; col < MaxScreenCols; ++col)
-        text +=
-            static_cast<char>(CellChar(ScreenBuffer[static_cast<std::size_t>(row * MaxScreenCols + col)]));
-    return text;
-}
-
-bench::View Look() { return bench::Read(RowText); }
+bench::View Look() { return bench::Read(bench::ScreenRow); }
 
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
     char c = bench::NextKey(Look(), Player);

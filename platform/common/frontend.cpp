@@ -333,6 +333,17 @@ std::uint64_t GameTicks() { return Shell.Seen; }
 
 void RecordTo(LineSink sink) { Shell.Record = sink; }
 
+Playback PlaybackOf(const replay::Replay &game, Pace pace, bool thenPlayer, bool headless) {
+    Playback p;
+    p.Keys = game.Keys;
+    p.LastTick = game.LastTick();
+    p.Speed = pace;
+    p.ThenPlayer = thenPlayer;
+    p.Headless = headless;
+    p.CutOff = !game.Ended;
+    return p;
+}
+
 void Play(Playback playback) {
     ReplayState &r = Shell.Replay;
     r = ReplayState{};

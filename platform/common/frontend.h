@@ -141,6 +141,9 @@ struct Playback {
 };
 void Play(Playback playback);
 
+// The playback of a replay's keys, up to its last tick.
+Playback PlaybackOf(const replay::Replay &game, Pace pace, bool thenPlayer = false, bool headless = false);
+
 // Thrown out of the game by Wait when a playback is stopped with Esc, or has run out at the
 // fastest pace, at tick `Tick`.
 struct Stopped {

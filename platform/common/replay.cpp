@@ -117,6 +117,13 @@ std::string EndLine(const End &end) {
            scores::GradeText(r.Grade);
 }
 
+std::string TextOf(const Replay &game) {
+    std::string text = HeaderLine(game.Version, game.FrontEnd, game.Seed) + '\n';
+    for (const Key &key : game.Keys) text += KeyLine(key) + '\n';
+    if (game.Ended) text += EndLine(*game.Ended) + '\n';
+    return text;
+}
+
 Parsed Parse(std::string_view text) {
     Parsed parsed;
     if (text.size() > MaxBytes) {

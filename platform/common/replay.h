@@ -67,6 +67,9 @@ std::string HeaderLine(std::string_view version, std::string_view frontEnd, std:
 std::string KeyLine(const Key &key);
 std::string EndLine(const End &end);
 
+// The whole text of a replay, as a front end writes it a line at a time.
+std::string TextOf(const Replay &game);
+
 struct Parsed {
     std::optional<Replay> Game;
     std::string Error; // "line 3: ..." when Game is empty

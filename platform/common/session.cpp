@@ -33,17 +33,6 @@ void Say(const Build &build, const std::string &line) {
     std::fprintf(stderr, "%s: %s\n", Program(build).c_str(), line.c_str());
 }
 
-Playback PlaybackOf(const replay::Replay &game, Pace pace, bool thenPlayer, bool headless) {
-    Playback p;
-    p.Keys = game.Keys;
-    p.LastTick = game.LastTick();
-    p.Speed = pace;
-    p.ThenPlayer = thenPlayer;
-    p.Headless = headless;
-    p.CutOff = !game.Ended;
-    return p;
-}
-
 struct Loaded {
     std::optional<replay::Replay> Game;
     std::string Name; // the file's name, to find its record by

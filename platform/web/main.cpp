@@ -114,21 +114,11 @@ std::string Keep(const scores::Record &record, std::string &table, std::string &
     return (failed.empty() ? "" : cannot + failed + '\n') + Skipped(tally);
 }
 
-frontend::Playback PlaybackOf(const replay::Replay &game, frontend::Pace pace, bool thenPlayer) {
-    frontend::Playback p;
-    p.Keys = game.Keys;
-    p.LastTick = game.LastTick();
-    p.Speed = pace;
-    p.ThenPlayer = thenPlayer;
-    p.CutOff = !game.Ended;
-    return p;
-}
-
 // A replay played at its own pace. The shell's Stopped is never thrown here (this build ignores
 // exceptions): the page takes Esc itself and leaves, and a replay that runs out waits for it.
 void PlayGiven() {
     frontend::SetSeed(Given->Seed);
-    frontend::Play(PlaybackOf(*Given, frontend::Pace::Own, false));
+    frontend::Play(frontend::PlaybackOf(*Given, frontend::Pace::Own, false));
     const GameResult result = RunGame();
     std::string damage;
     if (const std::size_t left = frontend::ReplayKeysLeft(); left > 0)
@@ -175,7 +165,7 @@ int main() {
         // Brought back with no waiting and shown once where the player takes over; the player's
         // keys then go on in the same replay.
         frontend::SetSeed(Given->Seed);
-        frontend::Play(PlaybackOf(*Given, frontend::Pace::Fastest, true));
+        frontend::Play(frontend::PlaybackOf(*Given, frontend::Pace::Fastest, true));
         Recording = GivenName;
     } else {
         frontend::SetSeed(frontend::Seed()); // the time of day's seed, fixed now so that the replay says it

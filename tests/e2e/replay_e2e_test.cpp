@@ -95,10 +95,7 @@ class Replays : public SessionTest {
         BuyTheCheapWare(tty);
         pty::Type(tty, "2");
         ASSERT_TRUE(pty::WaitFor(tty, "Ohjelma kräkätty", 10s)) << pty::Dump(pty::ScreenOf(tty));
-        pty::Press(tty, pty::Key::Esc);
-        ASSERT_TRUE(pty::WaitFor(tty, "(190) PeeL0", 15s, 24));
-        pty::Type(tty, " ");
-        pty::WaitExit(tty, 15s);
+        QuitFromTheMenu(tty);
     }
 
     // The title's key, then Esc in the menu and the story's key.
@@ -106,8 +103,13 @@ class Replays : public SessionTest {
         ASSERT_TRUE(pty::WaitFor(tty, "- VERSIO 1.00 FINAL -", 10s, 21));
         pty::Type(tty, " ");
         ASSERT_TRUE(pty::WaitFor(tty, "[ESC] ∙∙∙ Lopeta peli", 5s, 15));
+        QuitFromTheMenu(tty);
+    }
+
+    // Esc in the main menu, the lamer's story to its score, and the key that ends the game.
+    void QuitFromTheMenu(pty::Session &tty) {
         pty::Press(tty, pty::Key::Esc);
-        ASSERT_TRUE(pty::WaitFor(tty, "(190) PeeL0", 10s, 24));
+        ASSERT_TRUE(pty::WaitFor(tty, "(190) PeeL0", 15s, 24));
         pty::Type(tty, " ");
         pty::WaitExit(tty, 15s);
     }
@@ -208,10 +210,7 @@ TEST_F(Replays, AKilledGameIsContinuedAndEndsAsTheUninterruptedOne) {
     Start(resumed, {"--resume"});
     // Brought back at once to where it was cut, the title never shown again: the crack ends.
     ASSERT_TRUE(pty::WaitFor(resumed, "Ohjelma kräkätty", 10s)) << pty::Dump(pty::ScreenOf(resumed));
-    pty::Press(resumed, pty::Key::Esc);
-    ASSERT_TRUE(pty::WaitFor(resumed, "(190) PeeL0", 15s, 24));
-    pty::Type(resumed, " ");
-    pty::WaitExit(resumed, 15s);
+    QuitFromTheMenu(resumed);
     EXPECT_EQ(resumed.Status.How, pty::Ended::Exited);
     EXPECT_EQ(resumed.Output.find("VERSIO 1.00 FINAL"), std::string::npos);
     const std::vector<std::string> ended = Rows(resumed.LastAltScreen);

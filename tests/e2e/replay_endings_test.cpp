@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "bench/player.h"
+#include "bench/screen_rows.h"
 #include "game/game_state.h"
 #include "game/lifecycle.h"
 #include "platform/common/replay.h"
 #include "platform/scripted/scripted_platform.h"
-#include "screen/text_screen.h"
 
 namespace {
 
@@ -39,18 +39,10 @@ struct Run {
 
 Run Current{};
 
-std::string RowText(int row) {
-    std::string text;
-    for (int col = 0; col < MaxScreenCols; ++col)
-        text +=
-            static_cast<char>(CellChar(ScreenBuffer[static_cast<std::size_t>(row * MaxScreenCols + col)]));
-    return text;
-}
-
 // The player's next key at a player's pace; the plan decides when the game is left to the police.
 bool NextKey(std::uint16_t &key, std::uint64_t &atTick) {
     if (scripted::Now() > 6'000'000 || Current.Taken.size() > 20000) return false; // not this seed
-    const bench::View view = bench::Read(RowText);
+    const bench::View view = bench::Read(bench::ScreenRow);
     char c = bench::NextKey(view, Current.Player);
     Current.Pace = Current.Pace * 1664525u + 1013904223u;
     atTick = scripted::Now() + 1 + (Current.Pace >> 16) % 36;
@@ -88,9 +80,8 @@ Played PlayWith(Plan way, std::uint64_t seed) {
     } catch (const scripted::ScriptEnded &) {
         played.Result.End = static_cast<GameEnd>(0xFF); // no ending within the bound
     }
-    played.Text = replay::HeaderLine("1.00", "scripted", seed) + "\n";
-    for (const replay::Key &key : Current.Taken) played.Text += replay::KeyLine(key) + "\n";
-    played.Text += replay::EndLine({scripted::Now(), played.Result}) + "\n";
+    played.Text = replay::TextOf(
+        {"1.00", "scripted", seed, Current.Taken, replay::End{scripted::Now(), played.Result}});
     scripted::SetKeySource(nullptr);
     scripted::SetKeyObserver(nullptr);
     return played;

@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     const replay::Replay &game = *parsed.Game;
-    std::string again = replay::HeaderLine(game.Version, game.FrontEnd, game.Seed) + "\n";
-    for (const replay::Key &key : game.Keys) again += replay::KeyLine(key) + "\n";
-    if (game.Ended) again += replay::EndLine(*game.Ended) + "\n";
-    const replay::Parsed back = replay::Parse(again);
+    const replay::Parsed back = replay::Parse(replay::TextOf(game));
     if (!back.Game || back.Game->Keys != game.Keys || back.Game->Seed != game.Seed ||
         back.Game->Ended.has_value() != game.Ended.has_value() ||
         (game.Ended && !replay::SameResult(back.Game->Ended->Result, game.Ended->Result)))
