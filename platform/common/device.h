@@ -19,8 +19,10 @@ void TakeScreen();
 void Show(const Cell *cells);
 
 // Called by ReleaseScreen, once, before the lines held meanwhile are written: gives the screen
-// back, leaving the final screen's rows above `row` readable where the device can.
-void GiveScreenBack(int row);
+// back, leaving the final screen's rows above `row` readable where the device can, with `above`
+// (code page 437 text; "" for none) on a line of its own above them, so that what comes next
+// still comes right below them.
+void GiveScreenBack(int row, std::string_view above);
 
 // Called by WriteStdoutLine, and by ReleaseScreen for the lines held: writes one line of code
 // page 437 text where the player reads the program's output.

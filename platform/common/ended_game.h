@@ -3,15 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/game_result.h"
 
 namespace scores {
 
-// Keeps it: its place on standard output, a failure and any damaged records as lines on
-// standard error, each beginning with `programName`. `replayName`: its replay's file, if kept.
-// Returns the place line, "" when there is none.
-std::string KeepEndedGame(const GameResult &result, const char *programName,
-                          const std::string &replayName = "");
+struct EndedGameKept {
+    std::string PlaceLine;             // UTF-8, "" when there is none
+    std::vector<std::string> Warnings; // for standard error, each beginning with the program's name
+};
+
+// Keeps it, `replayName` its replay's file if kept, and writes nothing: the screen may still be
+// the game's, so the caller tells the place and the warnings once it has been given back.
+EndedGameKept KeepEndedGame(const GameResult &result, const char *programName,
+                            const std::string &replayName = "");
 
 } // namespace scores

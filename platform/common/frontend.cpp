@@ -56,9 +56,11 @@ struct ShellState {
     TimedKeys Timed;
     std::vector<std::string> HeldLines; // written while the screen was taken
     bool Taken = false;
-    bool Captioned = false;  // a caption is shown outside the screen
-    std::uint64_t Seen = 0;  // the ticks the game has been told
-    std::uint32_t Polls = 0; // the game's looks at the keyboard since Seen became what it is
+    bool HoldRelease = false;       // the next ReleaseScreen waits for FinishRelease
+    std::optional<int> HeldRelease; // the row ReleaseScreen was given while held
+    bool Captioned = false;         // a caption is shown outside the screen
+    std::uint64_t Seen = 0;         // the ticks the game has been told
+    std::uint32_t Polls = 0;        // the game's looks at the keyboard since Seen became what it is
     LineSink Record = nullptr;
     ReplayState Replay;
 };
@@ -327,7 +329,7 @@ void DropKeys() { Shell.Waiting.clear(); }
 
 void PostKeyAt(KeyCode key, std::uint64_t tick) { Shell.Timed.Add(key, tick); }
 
-bool ScreenTaken() { return Shell.Taken; }
+bool ScreenTaken() { return Shell.Taken || Shell.HeldRelease.has_value(); }
 
 std::uint64_t GameTicks() { return Shell.Seen; }
 
@@ -362,7 +364,22 @@ std::size_t ReplayKeysLeft() {
     return Shell.Replay.Keys.size() + (Shell.Replay.On ? Shell.Waiting.size() : 0);
 }
 
+void HoldRelease() { Shell.HoldRelease = true; }
+
+void FinishRelease(std::string_view above) {
+    Shell.HoldRelease = false;
+    if (!Shell.HeldRelease) return;
+    const int row = *Shell.HeldRelease;
+    Shell.HeldRelease.reset();
+    if (Shell.Captioned) device::Caption("");
+    Shell.Captioned = false;
+    device::GiveScreenBack(row, Cp437(above));
+    for (const std::string &line : Shell.HeldLines) device::WriteLine(line);
+    Shell.HeldLines.clear();
+}
+
 void ResetShell() {
+    FinishRelease(""); // never a terminal left taken
     const std::optional<std::uint64_t> seed = Shell.GivenSeed;
     const std::string language = Shell.Language;
     Shell = ShellState{};
@@ -404,16 +421,13 @@ void ReleaseScreen(int row) {
         Shell.HeldLines.clear();
         return;
     }
-    if (Shell.Captioned) device::Caption("");
-    Shell.Captioned = false;
-    device::GiveScreenBack(row);
-    for (const std::string &line : Shell.HeldLines) device::WriteLine(line);
-    Shell.HeldLines.clear();
+    Shell.HeldRelease = row;
+    if (!Shell.HoldRelease) FinishRelease("");
 }
 
 void WriteStdoutLine(std::string_view line) {
     if (Shell.Replay.Headless) return;
-    if (Shell.Taken)
+    if (Shell.Taken || Shell.HeldRelease)
         Shell.HeldLines.emplace_back(line);
     else
         device::WriteLine(line);

@@ -110,6 +110,14 @@ void PostKeyAt(KeyCode key, std::uint64_t tick);
 // Between SetTextMode and ReleaseScreen.
 bool ScreenTaken();
 
+// The game's next ReleaseScreen waits for FinishRelease, so that a line known only once the
+// game has ended (its place in the hall of fame) can come above the final rows instead of
+// between them and the prompt.
+void HoldRelease();
+// Gives the screen back if the game has released it since HoldRelease, `above` (UTF-8; "" for
+// none) on the line above the final rows; the lines the game wrote meanwhile follow them.
+void FinishRelease(std::string_view above);
+
 // ---- Replays (replay.h has the text) ----
 
 // The tick count the game has been told: time moves for the game only in Wait, as it does on

@@ -979,10 +979,14 @@ int WriteScores(const char *programName, std::FILE *out, std::FILE *err) {
         return 1;
     }
     errno = 0;
-    if (all.Scores.Count == 0)
-        std::fputs(ForOutput(std::string(Chosen->NoneKept) + '\n').c_str(), out);
-    else
-        std::fputs(ForOutput(FormatTable(all.Scores, Printable(all.Path))).c_str(), out);
+    const std::string listing =
+        ForOutput(all.Scores.Count == 0 ? std::string(Chosen->NoneKept) + '\n'
+                                        : FormatTable(all.Scores, Printable(all.Path)));
+#if defined(_WIN32)
+    PutUtf8(listing, out);
+#else
+    std::fputs(listing.c_str(), out);
+#endif
     // As coreutils do: a listing that did not reach its reader (a full disk, a closed pipe) fails.
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         const int why = errno;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ namespace scores {
 
 inline constexpr int AT_FDCWD = -100; // OpenRegular's `dir`: the name is a path
 inline constexpr int LOCK_SH = 1, LOCK_EX = 2;
+
+// UTF-8 text on `out`: a console takes it as UTF-16 whatever its code page (the bytes would be
+// read in the console's code page), anything else the bytes themselves.
+void PutUtf8(const std::string &text, std::FILE *out);
 
 // The local application data folder (FOLDERID_LocalAppData), in UTF-8.
 std::optional<std::string> DataHome();

@@ -153,13 +153,19 @@ int Flush(int status) {
     return status;
 }
 
-// A game played to its end through its score screen.
+// A game played to its end through its score screen (its release held): kept, and then the
+// screen given back with the game's place above the final rows.
 void Ended(const Build &build, const GameResult &result, const std::string &replayName) {
     if (replays::IsOpen(Recorder)) {
         if (GameTicks() <= replay::MaxTick) RecordLine(replay::EndLine({GameTicks(), result}));
         replays::Close(Recorder);
     }
-    Place = scores::KeepEndedGame(result, Program(build).c_str(), Recorder.Failed ? "" : replayName);
+    const scores::EndedGameKept kept =
+        scores::KeepEndedGame(result, Program(build).c_str(), Recorder.Failed ? "" : replayName);
+    Place = kept.PlaceLine;
+    FinishRelease(Place);
+    for (const std::string &line : kept.Warnings) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stdout);
 }
 
 int PlayBack(const Build &build, const replay::Replay &game, const std::string &name) {
@@ -197,6 +203,7 @@ int Resume(const Build &build) {
     SetSeed(loaded.Game->Seed);
     Play(PlaybackOf(*loaded.Game, Pace::Fastest, true, false));
     RecordTo(RecordLine);
+    HoldRelease();
     const GameResult result = build.Game();
     Ended(build, result, cut->Name);
     return 0;
@@ -242,6 +249,7 @@ int RunSession(const Build &build) {
         else
             RecordTo(RecordLine);
     }
+    HoldRelease();
     const GameResult result = build.Game();
     Ended(build, result, Recorder.Name);
     return 0;

@@ -566,8 +566,9 @@ void Show(const Cell *cells) {
 }
 
 // The window keeps the final screen; a player at a terminal also gets its rows there, as the
-// terminal build leaves them.
-void GiveScreenBack(int row) {
+// terminal build leaves them, with the line above them wherever the output goes.
+void GiveScreenBack(int row, std::string_view above) {
+    if (!above.empty()) PrintLine(cp437::Utf8Of(above));
     if (isatty(STDOUT_FILENO) != 0) {
         row = std::clamp(row, 0, MaxScreenRows);
         for (int r = 0; r < row; ++r) {

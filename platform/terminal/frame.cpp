@@ -266,20 +266,30 @@ std::string LeaveSequence(const Renderer &r) {
     return out;
 }
 
-std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> screen, int rows) {
+std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> screen, int rows,
+                      std::string_view above) {
     const FrameSetup &s = r.Setup;
     const Capabilities &c = s.Caps;
     rows = std::clamp(rows, 0, MaxScreenRows);
     std::string out = c.sgr0;
     if (c.rmcup.empty()) {
-        if (!Fits(r)) return {};
-        int below = FrameTop(r) + rows;
-        if (below < r.Front.Rows)
-            out += Expand(c.cup, below, 0) + c.ed;
-        else
-            out += Expand(c.cup, r.Front.Rows - 1, 0) + "\r\n";
-        return out;
+        const std::string line = above.empty() ? std::string() : std::string(above) + "\r\n";
+        if (!c.ed.empty() && (!Fits(r) || !above.empty())) {
+            // The notice means nothing once the game has gone; our line goes on top of a clear
+            // screen with the rows printed again under it.
+            out += Expand(c.cup, 0, 0) + c.ed;
+            if (!Fits(r)) return out + line;
+        } else {
+            if (!Fits(r)) return {};
+            int below = FrameTop(r) + rows;
+            if (below < r.Front.Rows)
+                out += Expand(c.cup, below, 0) + c.ed;
+            else
+                out += Expand(c.cup, r.Front.Rows - 1, 0) + "\r\n";
+            return out + line; // with nothing to clear the screen with, below them
+        }
     }
+    if (!above.empty()) out += c.el + std::string(above) + "\r\n"; // over whatever the row held
     Pen pen;
     bool known = true;
     for (int row = 0; row < rows; ++row) {

@@ -11,7 +11,7 @@
 //   each frame:           std::string out; DrawFrame(r, ScreenBuffer, out); write(out);
 //   resize:               Resize(r, rows, cols);  (the next frame draws everything)
 //   Ctrl-Z:               write(LeaveSequence(r)); ... write(EnterSequence(r));
-//   at the end:           write(LeaveSequence(r) + FinalRows(r, ScreenBuffer, rows));
+//   at the end:           write(LeaveSequence(r) + FinalRows(r, ScreenBuffer, rows, above));
 //   on a fatal signal:    LeaveSequence(r) + FinalRows(r, ScreenBuffer, 0), made in advance.
 #pragma once
 
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc_types.h"
@@ -122,7 +123,10 @@ std::string LeaveSequence(const Renderer &r);
 // After LeaveSequence: rows 0 .. rows - 1 of the final screen stay readable above the shell's
 // prompt. With an alternate screen the frame has gone, so they are printed again where the
 // cursor is, as a block of 80 columns in their colours; without one the frame is still there
-// and the cursor goes below those rows, the rest erased.
-std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> screen, int rows);
+// and the cursor goes below those rows, the rest erased. `above`, terminal text, is a line of
+// our own printed above the block, so that the prompt still comes right below it: without an
+// alternate screen the block is then printed again under it at the top of a cleared screen.
+std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> screen, int rows,
+                      std::string_view above = {});
 
 } // namespace terminal

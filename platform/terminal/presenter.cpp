@@ -100,14 +100,27 @@ std::string EnterBytes() {
     return out;
 }
 
-std::string LeaveBytes() {
+namespace {
+
+std::string Leaving() {
     std::string out = KeyModes ? std::string(KeyModesBack) : std::string();
     if (TitlePushed) out += "\x1b[23;2t";
-    TitlePushed = false;
     return out + R->Setup.Caps.rmkx + LeaveSequence(*R);
 }
 
-void ShowFinalRows(int rows) { WriteAll(FinalRows(*R, Given, rows)); }
+} // namespace
+
+std::string LeaveBytes() {
+    std::string out = Leaving();
+    TitlePushed = false;
+    return out;
+}
+
+std::string SignalBytes() { return Leaving() + FinalRows(*R, Given, 0); }
+
+void ShowFinalRows(int rows, std::string_view above) {
+    WriteAll(FinalRows(*R, Given, rows, TerminalText(R->Setup.Options.Glyphs, above)));
+}
 
 void WriteAll(const std::string &bytes) {
     std::size_t done = 0;

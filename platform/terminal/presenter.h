@@ -38,8 +38,14 @@ void Present();
 std::string EnterBytes();
 std::string LeaveBytes();
 
-// After LeaveBytes: rows 0 .. rows - 1 of the final screen stay readable above the prompt.
-void ShowFinalRows(int rows);
+// What a fatal signal's handler writes, made in advance: LeaveBytes without a word to the
+// presenter, and on a terminal without an alternate screen the game's picture erased from the
+// frame's top, where the prompt then comes.
+std::string SignalBytes();
+
+// After LeaveBytes: rows 0 .. rows - 1 of the final screen stay readable above the prompt,
+// `above` (code page 437, "" for none) on a line of its own above them.
+void ShowFinalRows(int rows, std::string_view above);
 
 // Writes all of `bytes`, whatever interrupts it.
 void WriteAll(const std::string &bytes);

@@ -72,6 +72,7 @@ void Redraw() {
     InvalidateScreen();
     UpdatePause();
     Present();
+    SetRestoreBytes(SignalBytes()); // the frame may have moved
 }
 
 // Ctrl-Z: the shell gets its terminal back, and `fg` returns to the game with its modes and a
@@ -111,7 +112,9 @@ void ShowCells(const Cell *cells) {
 
 void ShowCaption(std::string_view line) {
     SetCaption(line);
-    if (Taken) Present();
+    if (!Taken) return;
+    Present();
+    SetRestoreBytes(SignalBytes()); // a title of ours may have been pushed
 }
 
 } // namespace terminal
@@ -140,7 +143,7 @@ void TakeScreen() {
     StartPresenter(Setup(), Rows, Cols);
     GameModes();
     WriteAll(EnterBytes());
-    SetRestoreBytes(LeaveBytes());
+    SetRestoreBytes(SignalBytes());
     StartInput(Setup().Kind.Flavour, Setup().Backspace);
     Taken = true;
     ArmRestore(true);
@@ -149,7 +152,7 @@ void TakeScreen() {
 
 void Caption(std::string_view line) { ShowCaption(line); }
 
-void GiveScreenBack(int row) {
+void GiveScreenBack(int row, std::string_view above) {
     if (!Taken) return;
     Present(); // the final screen, in case the game did not wait on it
     Taken = false;
@@ -157,7 +160,7 @@ void GiveScreenBack(int row) {
     RestoreShellModes();
     ArmRestore(false); // only now: a signal that stops this write still gives the terminal back
     DefaultEventSignals();
-    ShowFinalRows(row);
+    ShowFinalRows(row, above);
 }
 
 } // namespace device

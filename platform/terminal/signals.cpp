@@ -110,11 +110,15 @@ bool InstallSignalHandlers() {
 }
 
 void SetRestoreBytes(std::string_view bytes) {
-    RestoreArmed = 0;
+    // They change while armed (a resize moves the frame): no handler may see half of them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     // A frame cut short by the signal may have left an escape sequence open: CAN ends it.
     RestoreBytes[0] = '\x18';
     RestoreLength = 1 + std::min(bytes.size(), RestoreBytes.size() - 1);
     std::memcpy(RestoreBytes.data() + 1, bytes.data(), RestoreLength - 1);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void ArmRestore(bool armed) { RestoreArmed = armed ? 1 : 0; }

@@ -9,8 +9,8 @@ namespace terminal {
 // Before the screen is taken: the pipe and the handlers. Returns false when no pipe can be had.
 bool InstallSignalHandlers();
 
-// What a fatal signal writes to the terminal before it dies (the screen's leave sequence), and
-// whether it does so (only while the screen is taken).
+// What a fatal signal writes to the terminal before it dies (the screen's leave sequence), set
+// again whenever it changes, and whether it does so (only while the screen is taken).
 void SetRestoreBytes(std::string_view bytes);
 void ArmRestore(bool armed);
 

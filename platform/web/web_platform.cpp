@@ -92,9 +92,11 @@ void Show(const Cell *cells) {
     SayText();
 }
 
-void GiveScreenBack(int row) {
-    // The final screen stays on the canvas; no prompt follows it, so no cursor either.
+void GiveScreenBack(int row, std::string_view above) {
+    // The final screen stays on the canvas; no prompt follows it, so no cursor either. The page
+    // lists its own games.
     (void)row;
+    (void)above;
     CursorAt.Shown = false;
     Redraw();
 }

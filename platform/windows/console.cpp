@@ -229,10 +229,19 @@ BOOL WINAPI OnControl(DWORD event) {
 }
 
 // The rows of the final screen in the shell's buffer, in their colours, as text that scrolls
-// with the rest.
-void WriteFinalRows(int rows) {
+// with the rest, `above` in the shell's own colours on the line before them.
+void WriteFinalRows(int rows, std::string_view above) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (rows <= 0 || !GetConsoleScreenBufferInfo(C.Shell, &info)) return;
+    if (!GetConsoleScreenBufferInfo(C.Shell, &info)) return;
+    if (!above.empty()) {
+        std::wstring line;
+        for (char c : above)
+            line += static_cast<wchar_t>(cp437::Glyphs[static_cast<unsigned char>(c)].Unicode);
+        line += L'\n';
+        DWORD written = 0;
+        WriteConsoleW(C.Shell, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+    if (rows <= 0) return;
     const int width = info.dwSize.X;
     for (int row = 0; row < std::min(rows, MaxScreenRows); ++row) {
         const Cell *cells = C.Given.data() + row * MaxScreenCols;
@@ -325,11 +334,11 @@ void Show(const Cell *cells) {
     if (C.Taken && !C.Paused) PaintGame();
 }
 
-void GiveScreenBack(int row) {
+void GiveScreenBack(int row, std::string_view above) {
     if (!C.Taken) return;
     Restore();
     SetConsoleCtrlHandler(OnControl, FALSE);
-    WriteFinalRows(row);
+    WriteFinalRows(row, above);
     CloseHandle(C.Screen);
     C.Screen = INVALID_HANDLE_VALUE;
 }

@@ -6,7 +6,9 @@
 #include "tests/e2e/screen_checks.h"
 #include "tools/pty/pty_harness.h"
 
+#include <algorithm>
 #include <array>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -275,9 +277,12 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
             EXPECT_TRUE(RowReads(Tty.LastAltScreen, static_cast<int>(i), 41 - Columns(line) / 2, line));
         }
     }
-    // On the normal screen the score rows stay readable above the cursor: printed again after
-    // the start-up lines where the alternate screen took them away, else left in the frame.
-    const int top = Term.AltScreen ? 5 : 0;
+    // On the normal screen the game's place, then the score rows readable right above the
+    // cursor: printed again after the start-up lines where the alternate screen took them away,
+    // else at the top of the cleared screen.
+    const int place = Term.AltScreen ? 5 : 0;
+    EXPECT_TRUE(pty::RowText(after, place).find(" sija 1 pel") != std::string::npos) << pty::Dump(after);
+    const int top = place + 1;
     for (std::size_t i = 0; i < ScoreLines.size(); ++i) {
         SCOPED_TRACE(ScoreLines[i]);
         const std::string line = Localised(ScoreLines[i].c_str());
@@ -288,9 +293,9 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
             EXPECT_TRUE(SpanDrawnAs(after, row, col, Columns(line), Term.Colours, pty::Yellow, pty::Black));
         }
     }
-    // Row 7, where the game left the cursor, tells the game's place; the prompt comes below it.
-    EXPECT_TRUE(pty::RowText(after, top + 7).find(" sija 1 pel") != std::string::npos) << pty::Dump(after);
-    EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
+    // Row 7, where the game left the cursor, is the prompt's.
+    EXPECT_EQ(after.Cursor, (pty::Pos{top + 7, 0})) << pty::Dump(after);
+    EXPECT_EQ(pty::RowText(after, top + 7).find_first_not_of(' '), std::string::npos) << pty::Dump(after);
 
     // The cursor's shape, read from the bytes: libvterm's own reset would hide a wrong one.
     const std::string_view out = Tty.Output;
@@ -321,6 +326,54 @@ TEST_P(Compat, PlaysAWholeGameReadably) {
         EXPECT_EQ(high, 0u) << "bytes beyond ASCII in a C locale";
     }
 }
+
+// Ctrl-C leaves no picture of the game behind, where the terminal has no alternate screen to
+// take it away too: erased from the frame's top, where the prompt comes. Begun larger and then
+// made 80 x 25, so that the frame has moved since the game started.
+class CtrlC : public e2e::SessionTest, public testing::WithParamInterface<Terminal> {};
+
+TEST_P(CtrlC, LeavesNoPictureBehind) {
+    const Terminal &term = GetParam();
+    pty::Options o;
+    o.Argv = {ZOLTARI_BINARY};
+    o.Env = {std::string("TERM=") + term.Name, "LANG=C.UTF-8", "ESCDELAY=25", "HOME=" + Dir.string()};
+    o.Cwd = Dir.string();
+    o.Cols = 100;
+    o.Rows = 30;
+    std::string error;
+    ASSERT_TRUE(pty::Start(Tty, o, error)) << error;
+    ASSERT_TRUE(pty::WaitFor(Tty, "(C) 1997", 10s)) << pty::Dump(pty::ScreenOf(Tty));
+    pty::Type(Tty, " ");
+    ASSERT_TRUE(pty::WaitFor(Tty, "[ESC]", 5s)) << pty::Dump(pty::ScreenOf(Tty));
+    pty::Resize(Tty, 80, 25);
+    // Drawn again at the top left: the centred frame had its rows ten columns in.
+    const auto redrawn = [&] {
+        const pty::Screen sc = pty::ScreenOf(Tty);
+        return pty::RowText(sc, 4).rfind("  MoN3Y", 0) == 0 && pty::RowText(sc, 15).rfind("[ESC]", 0) == 0;
+    };
+    ASSERT_TRUE(pty::WaitUntil(Tty, redrawn, 5s)) << pty::Dump(pty::ScreenOf(Tty));
+    pty::Type(Tty, "\x03");
+    const pty::ExitStatus st = pty::WaitExit(Tty, 5s);
+    EXPECT_TRUE(st.How == pty::Ended::Signalled && st.Signal == SIGINT) << pty::Describe(st);
+    const pty::Screen after = pty::ScreenOf(Tty);
+    EXPECT_FALSE(after.AltScreen);
+    EXPECT_TRUE(after.CursorVisible);
+    EXPECT_EQ(pty::ModesDiff(Tty.ModesBefore, pty::Modes(Tty)), "");
+    for (const char *seen : {"MoN3Y", "[ESC]", "1997"})
+        EXPECT_FALSE(pty::Contains(after, seen)) << seen << "\n" << pty::Dump(after);
+    if (!term.AltScreen) {
+        // The banner too, on the frame's top row (elsewhere the start-up lines keep it).
+        EXPECT_FALSE(pty::Contains(after, "wAREz")) << pty::Dump(after);
+        EXPECT_EQ(after.Cursor, (pty::Pos{0, 0})) << pty::Dump(after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CtrlC, testing::ValuesIn(Terminals),
+                         [](const testing::TestParamInfo<Terminal> &p) {
+                             std::string name = p.param.Name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 std::string ParamName(const testing::TestParamInfo<Param> &info) {
     std::string name =

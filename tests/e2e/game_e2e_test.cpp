@@ -210,18 +210,20 @@ TEST_F(Game, EscapeEndsWithTheScoreAndGivesTheTerminalBack) {
     ASSERT_EQ(st.How, pty::Ended::Exited) << pty::Describe(st);
     EXPECT_EQ(st.Code, 0);
 
-    // The normal screen: the start-up lines, then the score as it stood, then room for the prompt.
+    // The normal screen: the start-up lines, the game's place, then the score as it stood with
+    // the prompt's row right below it, as the final screen leaves it.
     const pty::Screen after = pty::ScreenOf(Tty);
     EXPECT_FALSE(after.AltScreen);
     EXPECT_TRUE(after.CursorVisible);
     for (std::size_t i = 0; i < StartupLines.size(); ++i)
         EXPECT_TRUE(RowIs(after, static_cast<int>(i), 0, StartupLines[i]));
-    const int top = static_cast<int>(StartupLines.size());
+    const int place = static_cast<int>(StartupLines.size());
+    EXPECT_TRUE(RowIs(after, place, 0, "1. sija 1 pelistä; zoltari --scores näyttää parhaat"));
+    const int top = place + 1;
     for (const ScoreLine &l : NewGameScore) EXPECT_TRUE(RowIs(after, top + l.Row, Centred(l.Text), l.Text));
     EXPECT_TRUE(RowIs(after, top + 1, 0, ""));
     EXPECT_TRUE(RowIs(after, top + 6, 0, ""));
-    EXPECT_TRUE(RowIs(after, top + 7, 0, "1. sija 1 pelistä; zoltari --scores näyttää parhaat"));
-    EXPECT_EQ(after.Cursor, (pty::Pos{top + 8, 0})) << pty::Dump(after);
+    EXPECT_EQ(after.Cursor, (pty::Pos{top + 7, 0})) << pty::Dump(after);
     EXPECT_EQ(ModesChange(), "");
 }
 

@@ -168,7 +168,8 @@ TEST_F(Play, EscapeAtOnceTellsTheLamerEndingThenTheScore) {
     EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "Yleinen arvosana :  0.0"));
 }
 
-// The game that ended is kept: its place is told below the score rows, and --scores lists it.
+// The game that ended is kept: its place is told above the score rows, which end right above the
+// prompt as the final screen leaves them, and --scores lists it.
 TEST_F(Play, AnEndedGameIsKeptAndListed) {
     pty::Press(Tty, pty::Key::Esc);
     ASSERT_TRUE(WaitRow(24, "(190) PeeL0", 10s));
@@ -180,9 +181,10 @@ TEST_F(Play, AnEndedGameIsKeptAndListed) {
         if (pty::RowText(sc, row).rfind("1. sija 1 pelistä; zoltari --scores näyttää parhaat", 0) == 0)
             scoreRow = row;
     ASSERT_GE(scoreRow, 0) << pty::Dump(sc);
-    // Row 7 of the final screen, where the cursor was left: the screen's blank row 6 between.
-    EXPECT_TRUE(pty::RowText(sc, scoreRow - 2).find("Yleinen arvosana :  0.0") != std::string::npos)
-        << "the place line follows the score rows";
+    // The final screen's rows 0 to 6 below it, the grade on row 5, the cursor on row 7.
+    EXPECT_TRUE(pty::RowText(sc, scoreRow + 6).find("Yleinen arvosana :  0.0") != std::string::npos)
+        << pty::Dump(sc);
+    EXPECT_EQ(sc.Cursor, (pty::Pos{scoreRow + 8, 0})) << pty::Dump(sc);
 
     const std::string list = "XDG_DATA_HOME=" + (Dir / "data").string() + " " + ZOLTARI_BINARY + " --scores";
     FILE *p = popen(list.c_str(), "r");

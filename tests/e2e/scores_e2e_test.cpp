@@ -74,7 +74,8 @@ class Scores : public SessionTest {
 
     // The game wrote `line` where the player reads it (a long one wraps on the screen).
     testing::AssertionResult Told(const std::string &line) {
-        if (Tty.Output.find(line + "\r\n") != std::string::npos) return testing::AssertionSuccess();
+        // A whole line, its newline as the terminal's modes of the moment turned it.
+        if (Tty.Output.find(line + "\r") != std::string::npos) return testing::AssertionSuccess();
         return testing::AssertionFailure() << "no line \"" << line << "\" in\n"
                                            << pty::Dump(pty::ScreenOf(Tty));
     }

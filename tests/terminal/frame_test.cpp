@@ -373,63 +373,75 @@ TEST_P(EveryTerminal, BackToTheShellWithTheFinalRows) {
     Put(s, 2, 0, "\xC4\xC4\xC4 loppu", 0x4F);
     Put(s, 2, 77, "END", 0x07);
     Put(s, 10, 10, "not kept", 0x0C);
-    for (auto [rows, cols] : {std::pair{25, 80}, std::pair{30, 100}}) {
-        SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
-        vtest::Terminal vt(rows, cols);
-        vt.Feed("first shell line\r\nsecond shell line\r\n$ zoltari\r\n");
-        Renderer r = MakeRenderer(tc.Caps, tc.Options, rows, cols);
-        vt.Feed(EnterSequence(r));
-        Screen typed = s;
-        Draw(r, vt, typed);
-        Put(typed, 24, 0, "k", 0x07); // a typed character leaves a saved cursor behind
-        Draw(r, vt, typed);
-        ASSERT_EQ(Check(vt, r, typed), "");
-        // Ctrl-Z and fg: the shell has the terminal for a while, then the game draws it all again.
-        vt.Feed(LeaveSequence(r));
-        EXPECT_FALSE(vt.AltScreen);
-        vt.Feed("\x1b[m^Z\r\n$ fg\r\n");
-        vt.Feed(EnterSequence(r));
-        Draw(r, vt, typed);
-        ASSERT_EQ(Check(vt, r, typed), "");
-        vt.Feed(LeaveSequence(r) + FinalRows(r, s, 3));
-        EXPECT_TRUE(vt.CursorVisible);
-        if (!tc.Caps.Ss.empty()) {
-            EXPECT_EQ(vt.CursorShape, 1); // the terminal's default, a block
-        }
-        if (!alternate) {
-            // The frame is where it was; below its kept rows everything is erased.
-            int top = FrameTop(r);
-            EXPECT_EQ(Mismatch(vt, r, s, 0, top + 2), "");
-            EXPECT_EQ(vt.CursorRow(), top + 3);
+    // The game's place, a line of our own, comes above the rows without pushing the prompt down.
+    for (std::string_view above : {std::string_view{}, std::string_view{"3rd of 12 games"}})
+        for (auto [rows, cols] : {std::pair{25, 80}, std::pair{30, 100}}) {
+            SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows) +
+                         (above.empty() ? "" : ", a line above"));
+            vtest::Terminal vt(rows, cols);
+            vt.Feed("first shell line\r\nsecond shell line\r\n$ zoltari\r\n");
+            Renderer r = MakeRenderer(tc.Caps, tc.Options, rows, cols);
+            vt.Feed(EnterSequence(r));
+            Screen typed = s;
+            Draw(r, vt, typed);
+            Put(typed, 24, 0, "k", 0x07); // a typed character leaves a saved cursor behind
+            Draw(r, vt, typed);
+            ASSERT_EQ(Check(vt, r, typed), "");
+            // Ctrl-Z and fg: the shell has the terminal for a while, then the game draws it all again.
+            vt.Feed(LeaveSequence(r));
+            EXPECT_FALSE(vt.AltScreen);
+            vt.Feed("\x1b[m^Z\r\n$ fg\r\n");
+            vt.Feed(EnterSequence(r));
+            Draw(r, vt, typed);
+            ASSERT_EQ(Check(vt, r, typed), "");
+            vt.Feed(LeaveSequence(r) + FinalRows(r, s, 3, above));
+            EXPECT_TRUE(vt.CursorVisible);
+            if (!tc.Caps.Ss.empty()) {
+                EXPECT_EQ(vt.CursorShape, 1); // the terminal's default, a block
+            }
+            if (!alternate && (above.empty() || tc.Caps.ed.empty())) {
+                // The frame is where it was; below its kept rows everything is erased. With no way
+                // to clear the screen, the line above can only come below them.
+                int top = FrameTop(r);
+                EXPECT_EQ(Mismatch(vt, r, s, 0, top + 2), "");
+                if (!above.empty()) {
+                    EXPECT_EQ(vt.RowText(top + 3).rfind(above, 0), 0u) << vt.RowText(top + 3);
+                }
+                EXPECT_EQ(vt.CursorRow(), top + 3 + (above.empty() ? 0 : 1));
+                EXPECT_EQ(vt.CursorCol(), 0);
+                if (!tc.Caps.ed.empty()) {
+                    for (int row = top + 3; row < rows; ++row)
+                        EXPECT_EQ(vt.RowText(row), std::string(cols, ' '));
+                }
+                continue;
+            }
+            EXPECT_FALSE(vt.AltScreen);
+            // The shell's lines (without an alternate screen, a cleared screen), the line above,
+            // then the three rows, then the cursor on a line of its own.
+            int at = vt.CursorRow() - 3;
+            ASSERT_GE(at, 0);
             EXPECT_EQ(vt.CursorCol(), 0);
-            if (!tc.Caps.ed.empty()) {
-                for (int row = top + 3; row < rows; ++row) EXPECT_EQ(vt.RowText(row), std::string(cols, ' '));
+            std::vector<std::string> lines = alternate ? vt.ScrolledOff : std::vector<std::string>{};
+            for (int row = 0; row < at; ++row) lines.push_back(vt.RowText(row));
+            std::string shell;
+            for (std::string &line : lines) {
+                line.erase(line.find_last_not_of(' ') + 1);
+                if (!line.empty()) shell += line + "|";
             }
-            continue;
+            const std::string place = above.empty() ? "" : std::string(above) + "|";
+            EXPECT_EQ(shell,
+                      alternate ? "first shell line|second shell line|$ zoltari|^Z|$ fg|" + place : place);
+            for (int row = 0; row < 3; ++row)
+                for (int col = 0; col < cols; ++col) {
+                    vtest::Seen want =
+                        col < MaxScreenCols
+                            ? Expected(r, s[static_cast<std::size_t>(row * MaxScreenCols + col)])
+                            : vtest::Seen{};
+                    vtest::Seen seen = vt.At(at + row, col);
+                    ASSERT_TRUE(Alike(seen, want)) << "row " << row << " col " << col << ": "
+                                                   << Describe(seen) << ", wanted " << Describe(want);
+                }
         }
-        EXPECT_FALSE(vt.AltScreen);
-        // The shell's lines, then the three rows, then the cursor on a line of its own.
-        int at = vt.CursorRow() - 3;
-        ASSERT_GE(at, 0);
-        EXPECT_EQ(vt.CursorCol(), 0);
-        std::vector<std::string> lines = vt.ScrolledOff;
-        for (int row = 0; row < at; ++row) lines.push_back(vt.RowText(row));
-        std::string shell;
-        for (std::string &line : lines) {
-            line.erase(line.find_last_not_of(' ') + 1);
-            if (!line.empty()) shell += line + "|";
-        }
-        EXPECT_EQ(shell, "first shell line|second shell line|$ zoltari|^Z|$ fg|");
-        for (int row = 0; row < 3; ++row)
-            for (int col = 0; col < cols; ++col) {
-                vtest::Seen want = col < MaxScreenCols
-                                       ? Expected(r, s[static_cast<std::size_t>(row * MaxScreenCols + col)])
-                                       : vtest::Seen{};
-                vtest::Seen seen = vt.At(at + row, col);
-                ASSERT_TRUE(Alike(seen, want)) << "row " << row << " col " << col << ": " << Describe(seen)
-                                               << ", wanted " << Describe(want);
-            }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, EveryTerminal, ::testing::ValuesIn(TermCases()),

@@ -161,7 +161,7 @@ TEST_F(Wine, ScoresListsTheGamesKept) {
     ASSERT_TRUE(pty::WaitUntil(
         Tty,
         [&] {
-            return pty::Contains(pty::ScreenOf(Tty), "No games kept yet.") ||
+            return pty::Contains(pty::ScreenOf(Tty), "Yhtään peliä ei ole vielä tallessa.") ||
                    pty::Contains(pty::ScreenOf(Tty), "/zoltari/scores");
         },
         30s))
