@@ -250,6 +250,12 @@ void DrawFrame(Renderer &r, std::span<const Cell, ScreenCells> screen, std::stri
     out += best;
 }
 
+std::string EraseSequence(const Renderer &r) {
+    const Capabilities &c = r.Setup.Caps;
+    if (c.ed.empty() || c.cup.empty()) return {};
+    return c.sgr0 + Expand(c.cup, Fits(r) ? FrameTop(r) : 0, 0) + c.ed;
+}
+
 std::string LeaveSequence(const Renderer &r) {
     const Capabilities &c = r.Setup.Caps;
     std::string out = c.sgr0 + (c.cnorm.empty() ? c.cvvis : c.cnorm);

@@ -12,7 +12,7 @@
 //   resize:               Resize(r, rows, cols);  (the next frame draws everything)
 //   Ctrl-Z:               write(LeaveSequence(r)); ... write(EnterSequence(r));
 //   at the end:           write(LeaveSequence(r) + FinalRows(r, ScreenBuffer, rows, above));
-//   on a fatal signal:    LeaveSequence(r) + FinalRows(r, ScreenBuffer, 0), made in advance.
+//   on a fatal signal:    EraseSequence(r) + LeaveSequence(r), made in advance.
 #pragma once
 
 #include <array>
@@ -115,6 +115,10 @@ std::string EnterSequence(Renderer &r);
 // too small). Afterwards the cursor is shown on the screen's top left cell, as a blinking
 // underline where the terminal can set its shape; hidden under the notice.
 void DrawFrame(Renderer &r, std::span<const Cell, ScreenCells> screen, std::string &out);
+
+// The game's picture erased from the frame's top (the screen's, under the notice), the cursor
+// left there; "" where the terminal cannot erase.
+std::string EraseSequence(const Renderer &r);
 
 // Back to the shell: attributes off, the cursor shown in the terminal's own shape, the
 // alternate screen left.

@@ -116,7 +116,9 @@ std::string LeaveBytes() {
     return out;
 }
 
-std::string SignalBytes() { return Leaving() + FinalRows(*R, Given, 0); }
+// Erased first on every terminal: GNU screen, by default, ignores the switch of screens and
+// would go on showing the game's.
+std::string SignalBytes() { return EraseSequence(*R) + Leaving(); }
 
 void ShowFinalRows(int rows, std::string_view above) {
     WriteAll(FinalRows(*R, Given, rows, TerminalText(R->Setup.Options.Glyphs, above)));

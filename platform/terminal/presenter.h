@@ -38,9 +38,9 @@ void Present();
 std::string EnterBytes();
 std::string LeaveBytes();
 
-// What a fatal signal's handler writes, made in advance: LeaveBytes without a word to the
-// presenter, and on a terminal without an alternate screen the game's picture erased from the
-// frame's top, where the prompt then comes.
+// What a fatal signal's handler writes, made in advance: the game's picture erased from the
+// frame's top, where the prompt then comes on a terminal without an alternate screen, then
+// LeaveBytes without a word to the presenter.
 std::string SignalBytes();
 
 // After LeaveBytes: rows 0 .. rows - 1 of the final screen stay readable above the prompt,

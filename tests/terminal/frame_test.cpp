@@ -444,6 +444,31 @@ TEST_P(EveryTerminal, BackToTheShellWithTheFinalRows) {
         }
 }
 
+// What a fatal signal writes first: nothing of the game's picture stays, on a terminal without
+// an alternate screen or one that ignores the switch, and the prompt comes at the frame's top.
+TEST_P(EveryTerminal, TheEraseLeavesNoPicture) {
+    const TermCase &tc = GetParam();
+    Screen s = Filled('#', 0x1F);
+    for (auto [rows, cols] : {std::pair{25, 80}, std::pair{30, 100}, std::pair{20, 60}}) {
+        SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
+        vtest::Terminal vt(rows, cols);
+        vt.Feed("$ zoltari\r\n");
+        Renderer r = MakeRenderer(tc.Caps, tc.Options, rows, cols);
+        vt.Feed(EnterSequence(r));
+        Draw(r, vt, s);
+        const std::string erase = EraseSequence(r);
+        if (tc.Caps.ed.empty()) {
+            EXPECT_EQ(erase, "");
+            continue;
+        }
+        vt.Feed(erase);
+        const int top = Fits(r) ? FrameTop(r) : 0;
+        for (int row = top; row < rows; ++row) EXPECT_EQ(vt.RowText(row), std::string(cols, ' ')) << row;
+        EXPECT_EQ(vt.CursorRow(), top);
+        EXPECT_EQ(vt.CursorCol(), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Matrix, EveryTerminal, ::testing::ValuesIn(TermCases()),
                          [](const ::testing::TestParamInfo<TermCase> &p) {
                              std::string name = p.param.Name;
