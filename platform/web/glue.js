@@ -280,7 +280,12 @@
   const LanguageStore = 'zoltari.lang';
   const PageWords = {
     fi: { fullscreen: 'Koko näyttö', again: 'Pelaa uudestaan', space: 'Väli', language: 'English', other: 'en' },
-    en: { fullscreen: 'Full screen', again: 'Play again', space: 'Space', language: 'Suomeksi', other: 'fi' },
+    en: { fullscreen: 'Full screen', again: 'Play again', space: 'Space', language: 'Suomeksi', other: 'fi',
+          // index.html has the Finnish one.
+          help: 'Keys: the digits 1–9 choose a command, Esc ends the game or leaves the shop, Space goes on. ' +
+            "The page cannot take the browser's own keys: Ctrl-N, Ctrl-Q, Ctrl-R, Ctrl-T, Ctrl-W, F5 alone or " +
+            "with any modifier, Ctrl-PgUp and Ctrl-PgDn. The screen's rows lie over it as text, and new " +
+            'messages are read out.' },
   };
   function storedLanguage() {
     try { return localStorage.getItem(LanguageStore); } catch (e) { return null; }
@@ -294,6 +299,7 @@
   document.getElementById('fullscreen').textContent = words.fullscreen;
   document.getElementById('again').textContent = words.again;
   document.querySelector('#touchkeys [data-code="Space"]').textContent = words.space;
+  if (words.help) document.getElementById('help').textContent = words.help;
   const switcher = document.getElementById('language');
   switcher.textContent = words.language;
   switcher.lang = words.other;

@@ -53,8 +53,9 @@ test('the title, the menu and a message after a key are text; the new lines are 
   const screen = title.find((n) => n.role === 'image');
   assert.equal(screen.name, 'Zoltarin peliruutu, 80 merkkiä 25 rivillä');
   assert.equal(screen.props.focusable, true);
-  const described = await page.evaluate(() => document.getElementById(document.getElementById('view').getAttribute('aria-describedby')).textContent);
+  const described = await page.evaluate(() => document.getElementById(document.getElementById('view').getAttribute('aria-describedby')).textContent.replace(/\s+/g, ' '));
   assert.match(described, /numerot 1–9 valitsevat komennon, Esc/);
+  assert.match(described, /Sivu ei saa selaimen omia näppäimiä: Ctrl-N, Ctrl-Q, Ctrl-R, Ctrl-T, Ctrl-W, F5 .*, Ctrl-PgUp ja Ctrl-PgDn\./);
   const fullscreen = title.find((n) => n.role === 'button' && n.name === 'Koko näyttö');
   assert.equal(fullscreen.props.focusable, true);
   // The text lies over its cells, so that a selection covers what it copies: the title bar's

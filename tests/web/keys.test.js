@@ -55,3 +55,43 @@ test('keys reach the game as the BIOS words; the browser keeps the keys the game
   assert.deepEqual(page.errors, []);
   await context.close();
 });
+
+test('the keys that close, reload or switch tabs stay the browser\'s and never reach the game', async () => {
+  const context = await served.browser.newContext();
+  const page = await open(served, context);
+  await started(page);
+  // After the page's own listener: whether it took the key from the browser.
+  await page.evaluate(() => addEventListener('keydown', (e) => { window.lastPrevented = e.defaultPrevented; }));
+  const session = await context.newCDPSession(page);
+  await cdpKey(session, { code: 'Space', key: ' ', text: ' ', vk: 32 });
+  await showsCells(page, expected([[Space, 1]]).cells);
+  // The DevTools protocol's modifiers: Alt 1, Ctrl 2, Shift 8.
+  const Alt = 1, Ctrl = 2, Shift = 8;
+  const cases = [
+    ['Ctrl-N', { code: 'KeyN', key: 'n', vk: 78, modifiers: Ctrl }],
+    ['Ctrl-Q', { code: 'KeyQ', key: 'q', vk: 81, modifiers: Ctrl }],
+    ['Ctrl-R', { code: 'KeyR', key: 'r', vk: 82, modifiers: Ctrl }],
+    ['Ctrl-Shift-R', { code: 'KeyR', key: 'R', vk: 82, modifiers: Ctrl | Shift }],
+    ['Ctrl-T', { code: 'KeyT', key: 't', vk: 84, modifiers: Ctrl }],
+    ['Ctrl-W', { code: 'KeyW', key: 'w', vk: 87, modifiers: Ctrl }],
+    ['F5', { code: 'F5', key: 'F5', vk: 116 }],
+    ['Shift-F5', { code: 'F5', key: 'F5', vk: 116, modifiers: Shift }],
+    ['Ctrl-F5', { code: 'F5', key: 'F5', vk: 116, modifiers: Ctrl }],
+    ['Alt-F5', { code: 'F5', key: 'F5', vk: 116, modifiers: Alt }],
+    ['Ctrl-PgUp', { code: 'PageUp', key: 'PageUp', vk: 33, modifiers: Ctrl }],
+    ['Ctrl-PgDn', { code: 'PageDown', key: 'PageDown', vk: 34, modifiers: Ctrl }],
+    ['Ctrl-Tab', { code: 'Tab', key: 'Tab', vk: 9, modifiers: Ctrl }],
+    ['Ctrl-Shift-Tab', { code: 'Tab', key: 'Tab', vk: 9, modifiers: Ctrl | Shift }],
+  ];
+  for (const [name, event] of cases) {
+    await page.evaluate(() => { window.lastPrevented = null; });
+    await cdpKey(session, event);
+    assert.equal(await page.evaluate(() => window.lastPrevented), false, `${name} was taken from the browser`);
+  }
+  // Every key the game gets in the menu leaves a line at the bottom: after one more key the
+  // screen is the scripted game's with that key alone.
+  await cdpKey(session, { code: 'KeyA', key: 'a', text: 'a', vk: 65 });
+  await showsCells(page, expected([[Space, 1], [0x611E, 2]]).cells);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});

@@ -20,6 +20,10 @@ test('?lang=en plays the title, the menu and the shop in English, as the scripte
   assert.equal(await page.textContent('#fullscreen'), 'Full screen');
   assert.equal(await page.textContent('#language'), 'Suomeksi');
   assert.equal(await page.evaluate(() => document.documentElement.lang), 'en');
+  // What a screen reader reads for the screen.
+  const described = await page.evaluate(() => document.getElementById(document.getElementById('view').getAttribute('aria-describedby')).textContent);
+  assert.match(described, /^Keys: the digits 1–9 choose a command/);
+  assert.match(described, /The page cannot take the browser's own keys: Ctrl-N, Ctrl-Q, Ctrl-R, Ctrl-T, Ctrl-W, F5 .*, Ctrl-PgUp and Ctrl-PgDn\./);
   assert.deepEqual(page.errors, []);
   await context.close();
 });

@@ -16,6 +16,8 @@ test(`the page meets the seam's contract: ${name}`, async () => {
   const log = [];
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push(`page error: ${e.message}`));
+  const missing = [];
+  page.on('response', (r) => { if (r.request().resourceType() === 'script' && !r.ok()) missing.push(r.url()); });
   // The contract asks for the seed 42; the page takes it as a player's ?seed=.
   await page.goto(`${served.base}?seed=42&test=${name}`);
   await page.waitForFunction(() => window.Module && Module.contract !== undefined, null, { timeout: 30000 })
@@ -23,5 +25,6 @@ test(`the page meets the seam's contract: ${name}`, async () => {
   // Exactly the one test ran: a name that matched none would pass with nothing run.
   assert.deepEqual(await page.evaluate(() => Module.contract), { status: 0, ran: 1, failed: 0, skipped: 0 },
                    log.join('\n'));
+  assert.deepEqual(missing, [], 'scripts the contract page asks for and does not have');
   await context.close();
 });

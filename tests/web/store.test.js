@@ -23,6 +23,22 @@ test('a store of 70,000 games: the game is kept and the table counts them all', 
   await context.close();
 });
 
+test('two games played to their end: the list after the second shows both, and the store keeps both', async () => {
+  const context = await served.browser.newContext();
+  const first = await played(context);
+  const afterFirst = await first.page.evaluate((key) => localStorage.getItem(key), Store);
+  assert.match(afterFirst, NewLine);
+  const second = await played(context);
+  const afterSecond = await second.page.evaluate((key) => localStorage.getItem(key), Store);
+  assert.equal(afterSecond.slice(0, afterFirst.length), afterFirst);
+  assert.match(afterSecond.slice(afterFirst.length), NewLine);
+  // The same player with the same score twice: two rows all the same.
+  assert.match(second.table, /\b2 peliä tallessa: tämä selain/);
+  assert.equal(second.table.split('\n').filter((row) => /^\d+ .* web +500 /.test(row)).length, 2, second.table);
+  assert.deepEqual([...first.errors, ...second.errors], []);
+  await context.close();
+});
+
 test('a full store: its games are listed, and a line says the new one could not be kept', async () => {
   const context = await served.browser.newContext();
   const fill = await fillStore(context, 'records');

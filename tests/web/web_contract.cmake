@@ -31,5 +31,7 @@ string(REPLACE "src=\"zoltari.js\"" "src=\"contract.js\"" contract_page "${page}
 if(contract_page STREQUAL page)
   message(FATAL_ERROR "platform/web/index.html no longer loads zoltari.js: the contract page cannot load its suite")
 endif()
+# The replays' script serves the game's main (recording, playing back), which the suite has not.
+string(REPLACE "<script src=\"replay.js\"></script>" "" contract_page "${contract_page}")
 file(WRITE ${contract_dir}/index.html "${contract_page}")
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/index.html)
