@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
 
 #include "platform/common/pc_colours.h"
+#include "platform/common/small_screen.h"
 #include "platform/terminal/frame_parts.h"
 #include "platform/utf8.h"
 
@@ -38,41 +38,14 @@ short CommonBlankBg(const FrameSetup &s, const FrontState &t, const std::vector<
     return static_cast<short>(most - count.begin() - 1);
 }
 
-// The too-small notice, as sentences wrapped to the terminal's width.
-std::vector<std::string> Wrap(const std::string &text, int width) {
-    std::vector<std::string> wrapped;
-    std::istringstream words(text);
-    std::string word;
-    auto w = static_cast<std::size_t>(std::max(width, 1));
-    while (words >> word) {
-        if (!wrapped.empty() && wrapped.back().size() + 1 + word.size() <= w)
-            wrapped.back() += " " + word;
-        else
-            wrapped.push_back(word.substr(0, w));
-    }
-    return wrapped;
-}
-
-bool NoticeInEnglish = false;
-
-// The notice's three sentences, in code page 437 as the cells take them.
-std::array<std::string, 3> NoticeSentences(const FrontState &t) {
-    const std::string needed = std::to_string(MaxScreenCols) + " x " + std::to_string(MaxScreenRows);
-    const std::string has = std::to_string(t.Cols) + " x " + std::to_string(t.Rows);
-    if (NoticeInEnglish)
-        return {"This game needs a terminal of at least " + needed + " characters.",
-                "This one is " + has + ".", "The game waits until it is larger."};
-    // ä is 0x84 in code page 437.
-    return {"Peli tarvitsee v\x84hint\x84\x84n " + needed + " merkin p\x84\x84tteen.",
-            "T\x84m\x84 on " + has + ".", "Peli odottaa, kunnes p\x84\x84te on suurempi."};
-}
+// The too-small notice's language, as the game's: Finnish but for "en".
+std::string NoticeLanguage = "fi";
 
 std::vector<Shown> NoticeTarget(const Renderer &r) {
     const FrontState &t = r.Front;
     std::vector<Shown> target(t.Cells.size(), BlankOf(-1));
-    std::vector<std::string> lines;
-    for (const std::string &sentence : NoticeSentences(t))
-        for (std::string &line : Wrap(sentence, t.ViewCols)) lines.push_back(std::move(line));
+    const std::vector<std::string> lines = frontend::SmallScreenNotice(
+        frontend::SmallScreen::Terminal, NoticeLanguage, t.Cols, t.Rows, t.ViewCols);
     int row = std::max(0, (t.ViewRows - static_cast<int>(lines.size())) / 2);
     for (const std::string &line : lines) {
         if (row >= t.ViewRows) break;
@@ -332,6 +305,6 @@ std::string FinalRows(const Renderer &r, std::span<const Cell, ScreenCells> scre
     return out;
 }
 
-void UseNoticeLanguage(std::string_view code) { NoticeInEnglish = code == "en"; }
+void UseNoticeLanguage(std::string_view code) { NoticeLanguage = code; }
 
 } // namespace terminal

@@ -40,6 +40,7 @@ if(ZOLTARI_TESTS)
     tests/terminal/capabilities_test.cpp
     tests/terminal/terminal_text_test.cpp
     tests/common/pc_keyboard_test.cpp
+    tests/common/small_screen_test.cpp
   )
   zoltari_link_game(zoltari_terminal_tests zoltari_terminal)
   target_link_libraries(zoltari_terminal_tests PRIVATE GTest::gtest_main)

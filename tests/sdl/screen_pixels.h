@@ -165,103 +165,133 @@ inline Image SampleScreen(const Image &window, Box box, int screenWidth) {
     // twice, since a neighbour read again changes the pixels the two share.
     const int cellsWide = MaxScreenCols;
     const bool shrunk = box.W < screenWidth || box.H < vga::ScreenHeight;
+    const double sx = static_cast<double>(screenWidth) / box.W, sy = double(vga::ScreenHeight) / box.H;
+    // Along each axis, the dots under each pixel of the box and how much of the pixel each covers:
+    // the same for every cell, so worked out once.
+    struct Span {
+        int Dot;
+        double Part;
+    };
+    struct Spans {
+        std::vector<int> First; // per pixel and one past: where its spans start in All
+        std::vector<Span> All;
+    };
+    auto spans = [](int pixels, double scale, int limit) {
+        Spans s;
+        for (int p = 0; p < pixels; ++p) {
+            s.First.push_back(static_cast<int>(s.All.size()));
+            const double from = p * scale, to = (p + 1) * scale;
+            for (int d = static_cast<int>(from); d < to && d < limit; ++d) {
+                double part = (std::min(to, d + 1.0) - std::max(from, double(d))) / scale;
+                if (part > 0) s.All.push_back({d, part});
+            }
+        }
+        s.First.push_back(static_cast<int>(s.All.size()));
+        return s;
+    };
+    const Spans acrossAll = spans(box.W, sx, screenWidth), downAll = spans(box.H, sy, vga::ScreenHeight);
+    // Raw pointers in the loops below: they run for every pixel of the window, and through a debug
+    // build's uninlined accessors took seconds a picture.
+    const Span *across0 = acrossAll.All.data(), *down0 = downAll.All.data();
+    const int *acrossFirst = acrossAll.First.data(), *downFirst = downAll.First.data();
+    const std::uint32_t *dots = out.Pixels.data();
     int searched = 0;
     for (int pass = 0; pass < (shrunk ? 2 : 1); ++pass)
         for (int cell = 0; cell < ScreenCells; ++cell) {
             int col = cell % cellsWide, row = cell / cellsWide;
-            const double sx = static_cast<double>(screenWidth) / box.W,
-                         sy = double(vga::ScreenHeight) / box.H;
             int px0 = static_cast<int>(col * cw / sx),
                 px1 = std::min(box.W, static_cast<int>((col + 1) * cw / sx) + 1);
             int py0 = static_cast<int>(row * vga::CellHeight / sy),
                 py1 = std::min(box.H, static_cast<int>((row + 1) * vga::CellHeight / sy) + 1);
+            // Where the picture is the screen's size or larger, the guess is right or the cell shows
+            // something else; only smaller cells, where dots share pixels, need a search. The
+            // guess holds when every pixel over the cell's dots is, within rounding, what the
+            // dots under it as read so far make.
+            auto guessHolds = [&] {
+                for (int py = py0; py < py1; ++py)
+                    for (int px = px0; px < px1; ++px) {
+                        bool over = false;
+                        double made[3] = {0, 0, 0};
+                        for (const Span *v = down0 + downFirst[py]; v != down0 + downFirst[py + 1]; ++v)
+                            for (const Span *h = across0 + acrossFirst[px];
+                                 h != across0 + acrossFirst[px + 1]; ++h) {
+                                over = over || (h->Dot / cw == col && v->Dot / vga::CellHeight == row);
+                                const std::uint32_t c =
+                                    dots[static_cast<std::ptrdiff_t>(v->Dot) * screenWidth + h->Dot];
+                                const double part = v->Part * h->Part;
+                                for (int k = 0; k < 3; ++k) made[k] += part * (c >> (16 - 8 * k) & 0xFF);
+                            }
+                        if (!over) continue;
+                        const std::uint32_t c =
+                            window.Pixels[static_cast<std::size_t>((box.Y + py) * window.Width + box.X + px)];
+                        for (int k = 0; k < 3; ++k)
+                            if (std::abs(static_cast<double>(c >> (16 - 8 * k) & 0xFF) - made[k]) > 2.5)
+                                return false;
+                    }
+                return true;
+            };
+            if (guessHolds()) continue;
+            // A large picture where many guesses fail is not a settled screen (one half redrawn, say):
+            // searching its big cells would take seconds.
+            if (!shrunk && ++searched > 100) continue;
+            // The search's pixels: each one's shares of the cell's dots, one after another in
+            // `shares`, and what it shows beyond what the neighbours' dots give it.
             struct Share {
                 int Dot; // in the cell
                 double Part;
             };
             struct Pixel {
-                std::vector<Share> In;
-                double Out[3] = {0, 0, 0}; // what the neighbours' dots give it
-                double Seen[3] = {0, 0, 0};
+                int First, Last; // its shares
+                double U;        // its share of the cell
+                double Seen[3];
             };
-            // Along each axis, the dots under each pixel and how much of the pixel each covers.
-            struct Span {
-                int Dot;
-                double Part;
-            };
-            auto spans = [](int p0, int p1, double scale, int limit) {
-                std::vector<std::vector<Span>> lists;
-                for (int p = p0; p < p1; ++p) {
-                    std::vector<Span> s;
-                    const double from = p * scale, to = (p + 1) * scale;
-                    for (int d = static_cast<int>(from); d < to && d < limit; ++d) {
-                        double part = (std::min(to, d + 1.0) - std::max(from, double(d))) / scale;
-                        if (part > 0) s.push_back({d, part});
-                    }
-                    lists.push_back(std::move(s));
-                }
-                return lists;
-            };
-            const auto across = spans(px0, px1, sx, screenWidth),
-                       down = spans(py0, py1, sy, vga::ScreenHeight);
+            std::vector<Share> shares;
             std::vector<Pixel> pixels;
             for (int py = py0; py < py1; ++py)
                 for (int px = px0; px < px1; ++px) {
-                    Pixel p;
-                    for (const Span &v : down[static_cast<std::size_t>(py - py0)])
-                        for (const Span &h : across[static_cast<std::size_t>(px - px0)]) {
-                            const double part = v.Part * h.Part;
-                            if (h.Dot / cw == col && v.Dot / vga::CellHeight == row) {
-                                p.In.push_back(
-                                    {(v.Dot - row * vga::CellHeight) * cw + h.Dot - col * cw, part});
+                    Pixel p{static_cast<int>(shares.size()), 0, 0, {0, 0, 0}};
+                    double outside[3] = {0, 0, 0};
+                    for (const Span *v = down0 + downFirst[py]; v != down0 + downFirst[py + 1]; ++v)
+                        for (const Span *h = across0 + acrossFirst[px]; h != across0 + acrossFirst[px + 1];
+                             ++h) {
+                            const double part = v->Part * h->Part;
+                            if (h->Dot / cw == col && v->Dot / vga::CellHeight == row) {
+                                shares.push_back(
+                                    {(v->Dot - row * vga::CellHeight) * cw + h->Dot - col * cw, part});
+                                p.U += part;
                             } else {
-                                std::uint32_t c = out.At(h.Dot, v.Dot);
-                                for (int k = 0; k < 3; ++k) p.Out[k] += part * (c >> (16 - 8 * k) & 0xFF);
+                                std::uint32_t c = out.At(h->Dot, v->Dot);
+                                for (int k = 0; k < 3; ++k) outside[k] += part * (c >> (16 - 8 * k) & 0xFF);
                             }
                         }
-                    if (p.In.empty()) continue;
+                    p.Last = static_cast<int>(shares.size());
+                    if (p.First == p.Last) continue;
                     std::uint32_t c = window.At(box.X + px, box.Y + py);
-                    for (int k = 0; k < 3; ++k) p.Seen[k] = (c >> (16 - 8 * k) & 0xFF) - p.Out[k];
-                    pixels.push_back(std::move(p));
+                    for (int k = 0; k < 3; ++k) p.Seen[k] = (c >> (16 - 8 * k) & 0xFF) - outside[k];
+                    pixels.push_back(p);
                 }
             std::vector<std::uint32_t> guess(static_cast<std::size_t>(cw * vga::CellHeight));
             for (int y = 0; y < vga::CellHeight; ++y)
                 for (int x = 0; x < cw; ++x)
                     guess[static_cast<std::size_t>(y * cw + x)] =
                         out.At(col * cw + x, row * vga::CellHeight + y);
-            auto matches = [&](const std::vector<std::uint32_t> &dots) {
-                for (const Pixel &p : pixels)
-                    for (int k = 0; k < 3; ++k) {
-                        double sum = 0;
-                        for (const Share &s : p.In)
-                            sum += s.Part * (dots[static_cast<std::size_t>(s.Dot)] >> (16 - 8 * k) & 0xFF);
-                        if (std::abs(sum - p.Seen[k]) > 2.5) return false;
-                    }
-                return true;
-            };
-            // Where the picture is the screen's size or larger, the guess is right or the cell shows
-            // something else; only smaller cells, where dots share pixels, need a search.
-            if (matches(guess)) continue;
-            // A large picture where many guesses fail is not a settled screen (one half redrawn, say):
-            // searching its big cells would take seconds.
-            if (!shrunk && ++searched > 100) continue;
             // Seen = back u + (fore - back) t, by least squares for each glyph's dots: u the
             // pixel's share of the cell, t its share of the glyph's dots.
             const auto &masks = detail::Masks(cw);
             double bestResidual = 1e30;
             std::vector<std::uint32_t> best = guess;
+            const Share *share0 = shares.data();
+            const Pixel *pixel0 = pixels.data(), *pixelEnd = pixel0 + pixels.size();
             for (std::size_t g = 0; g < (cell == 0 ? masks.size() : 256); ++g) {
-                const auto &mask = masks[g];
+                const std::uint8_t *mask = masks[g].data();
                 double uu = 0, ut = 0, tt = 0, uo[3] = {0, 0, 0}, to[3] = {0, 0, 0}, oo = 0;
-                for (const Pixel &p : pixels) {
-                    double u = 0, t = 0;
-                    for (const Share &s : p.In) {
-                        u += s.Part;
-                        if (mask[static_cast<std::size_t>(s.Dot)] != 0) t += s.Part;
-                    }
+                for (const Pixel *p = pixel0; p != pixelEnd; ++p) {
+                    double u = p->U, t = 0;
+                    for (const Share *s = share0 + p->First; s != share0 + p->Last; ++s)
+                        if (mask[s->Dot] != 0) t += s->Part;
                     uu += u * u, ut += u * t, tt += t * t;
                     for (int k = 0; k < 3; ++k)
-                        uo[k] += u * p.Seen[k], to[k] += t * p.Seen[k], oo += p.Seen[k] * p.Seen[k];
+                        uo[k] += u * p->Seen[k], to[k] += t * p->Seen[k], oo += p->Seen[k] * p->Seen[k];
                 }
                 double det = uu * tt - ut * ut, residual = oo, back[3], step[3];
                 for (int k = 0; k < 3; ++k) {

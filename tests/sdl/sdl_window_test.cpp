@@ -25,10 +25,13 @@ screenpx::Image WindowImage() {
     return {shown.Width, shown.Height, std::move(shown.Pixels)};
 }
 
-screenpx::Image ShownScreen() {
+// The screen's dots read back out of a picture of the window.
+screenpx::Image ScreenIn(const screenpx::Image &window) {
     SDL_Rect r = sdlwin::ShownRect();
-    return screenpx::SampleScreen(WindowImage(), {r.x, r.y, r.w, r.h}, sdlwin::ScreenWidth());
+    return screenpx::SampleScreen(window, {r.x, r.y, r.w, r.h}, sdlwin::ScreenWidth());
 }
+
+screenpx::Image ShownScreen() { return ScreenIn(WindowImage()); }
 
 void OpenWindow(bool nineDot) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -58,50 +61,43 @@ std::vector<Cell> Fixture() {
     return cells;
 }
 
-struct FixtureFrames {
-    const Cell *cells = nullptr;
-    bool nineDot = true;
-    int frames = 0;
-    int bad = 0;
-    bool blink[2] = {false, false};
-    bool cursor[2] = {false, false};
-    std::string firstBad;
+// Each frame's picture, kept as it comes and read back after the frames: reading one back takes
+// longer than a frame lasts, and in the frame it would hold the window's next frames up.
+struct ShownFrame {
+    screenpx::Image Window;
+    vga::Phases Phases;
 };
-FixtureFrames Seen;
+std::vector<ShownFrame> Frames;
 
-void CheckFixtureFrame() {
-    vga::Phases phases = sdlwin::ShownPhases();
-    std::vector<int> bad =
-        screenpx::BadCells(ShownScreen(), screenpx::Expected(Seen.cells, Seen.nineDot, phases));
-    ++Seen.frames;
-    if (!bad.empty() && Seen.bad++ == 0) Seen.firstBad = "cell " + std::to_string(bad.front());
-    Seen.blink[phases.BlinkOn ? 1 : 0] = true;
-    Seen.cursor[phases.CursorOn ? 1 : 0] = true;
-}
+void KeepFrame() { Frames.push_back({WindowImage(), sdlwin::ShownPhases()}); }
 
 TEST(SdlScreen, PixelsAreTheVgaDrawingInBothPhasesAndCellWidths) {
     for (bool nineDot : {true, false}) {
         SCOPED_TRACE(nineDot ? "9-dot" : "8-dot");
         OpenWindow(nineDot);
         std::vector<Cell> cells = Fixture();
-        Seen = FixtureFrames{};
-        Seen.cells = cells.data();
-        Seen.nineDot = nineDot;
-        sdlwin::SetFrameObserver(CheckFixtureFrame);
+        Frames.clear();
+        sdlwin::SetFrameObserver(KeepFrame);
         platform::Present(cells.data());
         // 12 ticks, some 660 ms: more than one whole blink period of 32 frames (457 ms), from
-        // now on the clock (the game is told a tick only in its waits, and the first frame of a
-        // debug build takes a while).
+        // now on the clock (the game is told a tick only in its waits).
         platform::Wait(frontend::GameClock().Ticks(frontend::NowNs()) + 12, false);
         sdlwin::SetFrameObserver(nullptr);
 
         EXPECT_EQ(sdlwin::ScreenWidth(), nineDot ? 720 : 640);
-        EXPECT_EQ(Seen.bad, 0) << Seen.firstBad;
-        EXPECT_TRUE(Seen.blink[0] && Seen.blink[1]) << "both blink phases";
-        EXPECT_TRUE(Seen.cursor[0] && Seen.cursor[1]) << "both cursor phases";
+        bool blink[2] = {false, false}, cursor[2] = {false, false};
+        for (std::size_t i = 0; i < Frames.size(); ++i) {
+            const std::vector<int> bad = screenpx::BadCells(
+                ScreenIn(Frames[i].Window), screenpx::Expected(cells.data(), nineDot, Frames[i].Phases));
+            EXPECT_TRUE(bad.empty()) << "frame " << i << ": cell " << bad.front();
+            blink[Frames[i].Phases.BlinkOn ? 1 : 0] = true;
+            cursor[Frames[i].Phases.CursorOn ? 1 : 0] = true;
+        }
+        EXPECT_TRUE(blink[0] && blink[1]) << "both blink phases";
+        EXPECT_TRUE(cursor[0] && cursor[1]) << "both cursor phases";
         // A frame for each cursor toggle (every 8 frames of 70 Hz) and the first, no more.
-        EXPECT_LE(Seen.frames, 660 / 114 + 2);
-        EXPECT_GE(Seen.frames, 4);
+        EXPECT_LE(Frames.size(), 660u / 114 + 2);
+        EXPECT_GE(Frames.size(), 4u);
 
         screenpx::Image shown = ShownScreen();
         int cw = sdlwin::ScreenWidth() / MaxScreenCols;

@@ -177,12 +177,14 @@ class XWindow : public ::testing::Test {
         return all;
     }
 
-    // Polls the window until `wanted` holds, for at most five seconds.
+    // Polls the window until `wanted` holds, for at most five seconds. The last look is taken
+    // after them: the five seconds are the game's, however long reading the window back takes.
     bool Until(const std::function<bool(const screenpx::Image &)> &wanted) {
-        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;
-             std::this_thread::sleep_for(50ms))
+        for (auto end = std::chrono::steady_clock::now() + 5s;; std::this_thread::sleep_for(50ms)) {
+            const bool last = std::chrono::steady_clock::now() >= end;
             if (wanted(Screen())) return true;
-        return false;
+            if (last) return false;
+        }
     }
 
     // Polls the window's placement until it has this size, for at most five seconds.
@@ -458,15 +460,9 @@ TEST_F(XWindow, LosingTheXServerEndsWithTheProgramsLineAndTheCloseStatus) {
         if (ended) {
             Xdo("key space");
             ASSERT_TRUE(UntilText("P\x84\x84valikko")) << Text(Screen());
-            // Esc asks whether to quit and Esc again does; the question may go by unseen.
+            // Esc on the menu ends the game at once; a second Esc would land in the story and
+            // hurry it out and away.
             Xdo("key Escape");
-            bool asked = false;
-            ASSERT_TRUE(Until([&](const screenpx::Image &s) {
-                std::string text = Text(s);
-                asked = text.find("Lopeta peli") != std::string::npos;
-                return asked || text.find("(190) PeeL0") != std::string::npos;
-            }));
-            if (asked) Xdo("key Escape");
             ASSERT_TRUE(UntilText("(190) PeeL0")) << Text(Screen());
             Xdo("key space");
             ASSERT_TRUE(UntilText("Yleinen arvosana")) << Text(Screen());

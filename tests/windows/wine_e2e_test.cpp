@@ -217,12 +217,33 @@ TEST_F(Wine, CtrlCEndsTheGameAndGivesTheTerminalBack) {
     ExpectEndedSane(130);
 }
 
+// In the game's language: Finnish, or English with --lang en; ä as the console's own character.
 TEST_F(Wine, ASmallConsoleShowsTheNoticeAndTheGameWaits) {
-    Launch(ZOLTARI_EXE, {}, 60, 20);
-    ASSERT_TRUE(pty::WaitFor(Tty, "This one is 60 x 20.", 30s)) << pty::Dump(pty::ScreenOf(Tty));
-    EXPECT_TRUE(pty::Contains(pty::ScreenOf(Tty), "This game needs a console window of at least 80 x"));
-    pty::Send(Tty, "\x03");
-    ExpectEndedSane(130);
+    struct NoticeCase {
+        std::vector<std::string> Args;
+        const char *Size, *Needs, *Waits;
+    };
+    const NoticeCase cases[] = {
+        {{},
+         "Tämä on 60 x 20.",
+         "Peli tarvitsee vähintään 80 x 25 merkin konsoli-ikkunan.",
+         "Peli odottaa, kunnes konsoli-ikkuna on suurempi."},
+        {{"--lang=en"},
+         "This one is 60 x 20.",
+         "This game needs a console window of at least 80 x",
+         "The game waits until it is larger."},
+    };
+    for (const NoticeCase &c : cases) {
+        SCOPED_TRACE(c.Size);
+        Launch(ZOLTARI_EXE, c.Args, 60, 20);
+        ASSERT_TRUE(pty::WaitFor(Tty, c.Size, 30s)) << pty::Dump(pty::ScreenOf(Tty));
+        const pty::Screen sc = pty::ScreenOf(Tty);
+        EXPECT_TRUE(pty::Contains(sc, c.Needs)) << pty::Dump(sc);
+        EXPECT_TRUE(pty::Contains(sc, c.Waits)) << pty::Dump(sc);
+        pty::Send(Tty, "\x03");
+        ExpectEndedSane(130);
+        pty::Close(Tty);
+    }
 }
 
 TEST_F(Wine, AHangUpEndsTheGame) {
