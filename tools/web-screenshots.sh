@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the web page and takes the docs' pictures of it (doc/web-title.png, doc/web-menu.png).
+# Builds the web page and takes the docs' pictures of it: the screen alone (doc/web-title.png,
+# doc/web-menu.png) and the whole page on a phone (doc/web-phone-portrait.png,
+# doc/web-phone-landscape.png, doc/web-phone-after.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh >&2 # chromium and node beside the web set

@@ -260,7 +260,7 @@
     }
   });
   document.addEventListener('fullscreenchange', () => {
-    fullscreen.textContent = document.fullscreenElement ? 'Pois koko näytöstä' : 'Koko näyttö';
+    fullscreen.textContent = document.fullscreenElement ? words.fullscreenOff : words.fullscreen;
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
 
@@ -278,9 +278,16 @@
   // The language: ?lang= first, then the switch's last choice, else the game's own. The page's
   // own words follow it; the switch offers the other one and starts the game again in it.
   const LanguageStore = 'zoltari.lang';
+  // Every word of the page's own, replay.js's buttons too; its messages are in English on both.
   const PageWords = {
-    fi: { fullscreen: 'Koko näyttö', again: 'Pelaa uudestaan', space: 'Väli', language: 'English', other: 'en' },
-    en: { fullscreen: 'Full screen', again: 'Play again', space: 'Space', language: 'Suomeksi', other: 'fi',
+    fi: { fullscreen: 'Koko näyttö', fullscreenOff: 'Pois koko näytöstä', again: 'Pelaa uudestaan', space: 'Väli',
+          language: 'English', other: 'en', screen: 'Zoltarin peliruutu, 80 merkkiä 25 rivillä',
+          text: 'Ruudun teksti', keys: 'Näppäimet', share: 'Jaa peli', save: 'Lataa',
+          resume: 'Jatka keskeytynyttä peliä', newGame: 'Uusi peli', shareLink: 'Linkki peliin:' },
+    en: { fullscreen: 'Full screen', fullscreenOff: 'Leave full screen', again: 'Play again', space: 'Space',
+          language: 'Suomeksi', other: 'fi', screen: 'The screen of Zoltari, 80 characters on 25 rows',
+          text: "The screen's text", keys: 'Keys', share: 'Share the game', save: 'Download',
+          resume: 'Continue the game cut off', newGame: 'New game', shareLink: 'Link to the game:',
           // index.html has the Finnish one.
           help: 'Keys: the digits 1–9 choose a command, Esc ends the game or leaves the shop, Space goes on. ' +
             "The page cannot take the browser's own keys: Ctrl-N, Ctrl-Q, Ctrl-R, Ctrl-T, Ctrl-W, F5 alone or " +
@@ -296,9 +303,17 @@
   const language = asked !== null ? asked : kept !== null && PageWords[kept] ? kept : 'fi';
   const words = PageWords[language] || PageWords.fi;
   document.documentElement.lang = PageWords[language] ? language : 'fi';
-  document.getElementById('fullscreen').textContent = words.fullscreen;
-  document.getElementById('again').textContent = words.again;
-  document.querySelector('#touchkeys [data-code="Space"]').textContent = words.space;
+  // Where each word goes: [element, its attribute (null: its text), word].
+  for (const [selector, attribute, word] of [
+    ['#fullscreen', null, 'fullscreen'], ['#again', null, 'again'], ['#touchkeys [data-code="Space"]', null, 'space'],
+    ['#view', 'aria-label', 'screen'], ['#text', 'aria-label', 'text'], ['#touchkeys', 'aria-label', 'keys'],
+    ['#replay-share', null, 'share'], ['#replay-save', null, 'save'], ['#replay-continue', null, 'resume'],
+    ['#replay-new', null, 'newGame'], ['#replay-link-label', null, 'shareLink']]) {
+    const element = document.querySelector(selector);
+    const shown = words[word] ?? PageWords.fi[word]; // a word not yet translated, rather than "undefined"
+    if (attribute === null) element.textContent = shown;
+    else element.setAttribute(attribute, shown);
+  }
   if (words.help) document.getElementById('help').textContent = words.help;
   const switcher = document.getElementById('language');
   switcher.textContent = words.language;

@@ -6,13 +6,9 @@
 (function () {
   'use strict';
 
-  // Every text this file shows, in one place, for the page's translations.
+  // Every message this file shows, in one place. They are in English in both languages, as the
+  // wasm's reasons they carry are; the buttons' words are the page's (glue.js, PageWords).
   const Texts = {
-    share: 'Jaa peli',
-    save: 'Lataa',
-    resume: 'Jatka keskeytynyttä peliä',
-    newGame: 'Uusi peli',
-    shareLink: 'Linkki peliin:',
     notRecorded: (why) => `This game is not recorded: ${why}`,
     cannotPlay: (why) => `This replay cannot be played: ${why}`,
     cannotContinue: (why) => `The game cut off cannot be continued: ${why}`,
@@ -37,10 +33,6 @@
   let recording = null; // { name, text, stored }: the game being recorded
   let given = null; // { name, text }: the replay played or continued
   let offered = null; // the name of the game cut off that the button continues
-
-  for (const [id, text] of [['replay-share', Texts.share], ['replay-save', Texts.save],
-    ['replay-continue', Texts.resume], ['replay-new', Texts.newGame], ['replay-link-label', Texts.shareLink]])
-    $(id).textContent = text;
 
   function say(line) {
     $('replay-message').textContent = line;

@@ -3,10 +3,27 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  site, Space, Key1, expected, open, started, showsCells,
+  site, Space, Key1, expected, open, started, showsCells, ShortGame, playToEnd,
 } = require('./browser_rig.js');
 
 const served = site();
+
+// The page's own words, hidden ones too: each element's text and its labels, by a name that is
+// the same in both languages. The game's own (the text layer, what is said, the table) is the
+// wasm's, and the game's tests see it.
+const pageTexts = (page) => page.evaluate(() => {
+  const texts = {};
+  const nameOf = (el) => el.id || (el.dataset.code && `key ${el.dataset.code}`) ||
+    `${el.parentElement.id} ${el.tagName} ${[...el.parentElement.children].indexOf(el)}`;
+  for (const el of document.body.querySelectorAll('*')) {
+    if (el.closest('script') || (el.closest('#text, #said, #scores') && el.id !== 'text')) continue;
+    const own = [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join('').trim();
+    if (own) texts[nameOf(el)] = own.replace(/\s+/g, ' ');
+    for (const attribute of ['aria-label', 'title', 'alt', 'placeholder'])
+      if (el.getAttribute(attribute)) texts[`${nameOf(el)} [${attribute}]`] = el.getAttribute(attribute);
+  }
+  return texts;
+});
 
 test('?lang=en plays the title, the menu and the shop in English, as the scripted game does', async () => {
   const context = await served.browser.newContext();
@@ -35,6 +52,7 @@ test('the switch starts the game again in the other language and is remembered',
   await page.keyboard.press('Space');
   await showsCells(page, expected([[Space, 1]]).cells); // Finnish by default
   assert.equal(await page.textContent('#language'), 'English');
+  const finnish = await pageTexts(page);
 
   await Promise.all([page.waitForNavigation(), page.click('#language')]);
   assert.match(page.url(), /[?&]lang=en\b/);
@@ -54,7 +72,7 @@ test('the switch starts the game again in the other language and is remembered',
   await started(page);
   await page.keyboard.press('Space');
   await showsCells(page, expected([[Space, 1]]).cells);
-  assert.equal(await page.textContent('#language'), 'English');
+  assert.deepEqual(await pageTexts(page), finnish, 'back in Finnish, every word as it was');
   assert.deepEqual(page.errors, []);
   await context.close();
 });
@@ -72,4 +90,77 @@ test('a language there is none of is refused, and a stored one forgotten', async
   await page.keyboard.press('Space');
   await showsCells(page, expected([[Space, 1]]).cells);
   await context.close();
+});
+
+// Every state the page's words change in: at the start, in full screen, after a game with its
+// link shown, a replay playing and played out, and a link that does not read. With a touch
+// screen, so that the keys are there.
+async function walk(language) {
+  const texts = {};
+  const take = async (page, state) => {
+    for (const [name, text] of Object.entries(await pageTexts(page))) texts[`${state}: ${name}`] = text;
+  };
+  const context = await served.browser.newContext({ hasTouch: true });
+  const page = await open(served, context, `?seed=5&lang=${language}`);
+  await started(page);
+  await take(page, 'start');
+  for (const state of ['full screen', 'full screen left']) {
+    await Promise.all([page.evaluate(() => new Promise((resolve) =>
+      document.addEventListener('fullscreenchange', resolve, { once: true }))), page.click('#fullscreen')]);
+    texts[`${state}: fullscreen`] = await page.textContent('#fullscreen');
+  }
+  await playToEnd(page, ShortGame);
+  await page.click('#replay-share');
+  await page.waitForFunction(() => document.getElementById('replay-link').value !== '', null, { timeout: 5000 });
+  await take(page, 'after');
+
+  const link = new URL(await page.inputValue('#replay-link'));
+  link.search = `?lang=${language}`;
+  const viewer = await open(served, context, link.search + link.hash);
+  await viewer.waitForFunction(() => document.getElementById('replay-caption').textContent !== '', null, { timeout: 10000 });
+  await take(viewer, 'replay');
+  await viewer.waitForFunction(() => Module.webReplayOver === true, null, { timeout: 30000 });
+  await take(viewer, 'replay over');
+
+  const damaged = await open(served, context, `?lang=${language}#replay=t_`);
+  await damaged.waitForFunction(() => document.getElementById('replay-message').textContent !== '', null, { timeout: 10000 });
+  await take(damaged, 'damaged');
+  for (const p of [page, viewer, damaged]) assert.deepEqual(p.errors, []);
+  await context.close();
+  return texts;
+}
+
+// The same in both languages: the keys' digits and Esc, and the replays' messages, which are in
+// English on both pages.
+const Neutral = /: (key Digit\d|key Escape|replay-message)$/;
+
+test('every word of the page\'s own is in the page\'s language, before and after a game and in a replay', async () => {
+  const fi = await walk('fi');
+  const en = await walk('en');
+  // The Finnish ones as they have always been.
+  for (const [name, text] of Object.entries({
+    'start: view [aria-label]': 'Zoltarin peliruutu, 80 merkkiä 25 rivillä',
+    'start: text [aria-label]': 'Ruudun teksti',
+    'start: touchkeys [aria-label]': 'Näppäimet',
+    'start: key Space': 'Väli',
+    'start: fullscreen': 'Koko näyttö',
+    'full screen: fullscreen': 'Pois koko näytöstä',
+    'full screen left: fullscreen': 'Koko näyttö',
+    'start: language': 'English',
+    'start: replay-continue': 'Jatka keskeytynyttä peliä',
+    'after: replay-share': 'Jaa peli',
+    'after: replay-save': 'Lataa',
+    'after: replay-link-label': 'Linkki peliin:',
+    'after: again': 'Pelaa uudestaan',
+    'replay over: replay-new': 'Uusi peli',
+  })) assert.equal(fi[name], text, name);
+  assert.match(fi['replay: replay-caption'], /^UUSINTA 1x · välilyönti tauko · /);
+
+  assert.deepEqual(Object.keys(en).sort(), Object.keys(fi).sort(), 'the same texts in both');
+  const unchanged = Object.keys(fi).filter((name) => !Neutral.test(name) && en[name] === fi[name]);
+  assert.deepEqual(unchanged.map((name) => `${name}: ${fi[name]}`), [], 'the same in both languages');
+  const finnish = Object.keys(en).filter((name) => /[äöÄÖ]/.test(en[name]));
+  assert.deepEqual(finnish.map((name) => `${name}: ${en[name]}`), [], 'Finnish on the English page');
+  assert.equal(en['full screen: fullscreen'], 'Leave full screen');
+  assert.equal(en['full screen left: fullscreen'], 'Full screen');
 });
