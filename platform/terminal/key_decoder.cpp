@@ -211,7 +211,7 @@ Press NumberedKey(int number, pc::Modifiers mods, TermFlavour flavour) {
     if (number >= 11 && number <= 15) return FunctionKey(number - 11, mods);
     if (number >= 17 && number <= 21) return FunctionKey(number - 12, mods);
     if (number == 23 || number == 24) return FunctionKey(number - 13, mods); // also rxvt's Shift-F1, F2
-    if (flavour == TermFlavour::Xterm) return NoPress;
+    if (flavour == TermFlavour::Xterm || flavour == TermFlavour::Mlterm) return NoPress;
     // Shift-F3 to Shift-F10, numbered as F13 to F20 are: 25 26, 28 29, 31 to 34.
     mods.Shift = true;
     if (number == 25 || number == 26) return FunctionKey(number - 23, mods);
@@ -252,19 +252,20 @@ Press CsiKey(const Sequence &seq, TermFlavour flavour) {
 }
 
 // The keypad in application mode: SS3 p .. SS3 y are the keys 0 to 9. In xterm and the console
-// they are the digits (Num Lock on); rxvt sends them only with Num Lock off (the main row's
-// digits with it on), and st its arrows r t v x.
+// they are the digits (Num Lock on); rxvt and mlterm send them only with Num Lock off (the main
+// row's digits with it on), and st its arrows r t v x.
 Press Ss3Key(const Sequence &seq, TermFlavour flavour) {
     // SS3 5 P (older xterms) or SS3 1 ; 5 P: the last number is the modifier.
     pc::Modifiers mods = ModsOf(seq.Param[1] >= 0 ? seq.Param[1] : seq.Param[0]);
     std::uint8_t f = seq.Final;
+    bool rxvtKeypad = flavour == TermFlavour::Rxvt || flavour == TermFlavour::Mlterm;
     if (f >= 'p' && f <= 'y') {
-        bool numLockOff = flavour == TermFlavour::Rxvt ||
-                          (flavour == TermFlavour::St && (f == 'r' || f == 't' || f == 'v' || f == 'x'));
+        bool numLockOff =
+            rxvtKeypad || (flavour == TermFlavour::St && (f == 'r' || f == 't' || f == 'v' || f == 'x'));
         mods.NumLock = !numLockOff;
         return {pc::scan::KeypadDigits[f - 'p'], mods, false};
     }
-    if (flavour == TermFlavour::Rxvt && f == 'n') return {pc::scan::Delete, mods, false};
+    if (rxvtKeypad && f == 'n') return {pc::scan::Delete, mods, false};
     if (flavour == TermFlavour::Linux) { // the console's keypad - * / +, where others have F4 F3 F2 ','
         switch (f) {
         case 'S':
@@ -366,7 +367,8 @@ TermKind KindOfTerm(std::string_view term) {
     if (term.starts_with("linux")) return {TermFlavour::Linux, false};
     if (term.starts_with("st-") || term == "st") return {TermFlavour::St, false};
     if (term.starts_with("alacritty")) return {TermFlavour::Alacritty, false};
-    return {TermFlavour::Xterm, term.starts_with("xterm") || term.starts_with("mlterm")};
+    if (term.starts_with("mlterm")) return {TermFlavour::Mlterm, true};
+    return {TermFlavour::Xterm, term.starts_with("xterm")};
 }
 
 std::uint8_t BackspaceOf(std::string_view kbs) { return kbs == "\b" ? 0x08 : 0x7F; }

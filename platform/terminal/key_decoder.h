@@ -36,6 +36,7 @@ enum class TermFlavour : std::uint8_t {
     Linux,     // the Linux console: the same numbering for Shift-F3 to Shift-F10 as rxvt
     St,        // st: its keypad's arrows with Num Lock off are SS3 r t v x
     Alacritty, // alacritty: its keypad Enter sends LF
+    Mlterm,    // mlterm: as xterm, but its keypad sends SS3 p .. y only with Num Lock off, as rxvt's
 };
 
 // What the TERM variable tells beyond terminfo: the flavour of the keys (anything not known to

@@ -18,7 +18,7 @@ using terminal::Decode;
 using terminal::TermFlavour;
 
 constexpr TermFlavour X = TermFlavour::Xterm, R = TermFlavour::Rxvt, L = TermFlavour::Linux;
-constexpr TermFlavour St = TermFlavour::St, A = TermFlavour::Alacritty;
+constexpr TermFlavour St = TermFlavour::St, A = TermFlavour::Alacritty, M = TermFlavour::Mlterm;
 constexpr KeyCode Silent = 0; // a key that the BIOS's service 00h discards, or no key at all
 
 std::span<const std::uint8_t> BytesOf(const std::string &s) {
@@ -167,6 +167,9 @@ const std::vector<KeyRow> KeyTable = {
     {ESC "Oq", L, 0x314F}, {ESC "Ow", L, 0x3747}, {ESC "On", L, 0x2E53}, {ESC "OM", L, 0x0D1C},
     {ESC "OS", L, 0x2D4A}, {ESC "OR", L, 0x2A37}, {ESC "OQ", L, 0x2F35}, {ESC "Ol", L, 0x2B4E},
     {ESC "[[D", L, 0x003E},
+    // mlterm's keypad as rxvt's: SS3 p .. y and SS3 n only with Num Lock off; its other keys as xterm's.
+    {ESC "Oq", M, 0x004F}, {ESC "Ow", M, 0x0047}, {ESC "Ou", M, Silent}, {ESC "Op", M, 0x0052},
+    {ESC "On", M, 0x0053}, {ESC "Ok", M, 0x2B4E}, {ESC "[1;2R", M, 0x0056}, {ESC "[25~", M, Silent},
     // st's keypad arrows with Num Lock off; its other keypad keys as xterm's.
     {ESC "Or", St, 0x0050}, {ESC "Ot", St, 0x004B}, {ESC "Ov", St, 0x004D}, {ESC "Ox", St, 0x0048},
     {ESC "Oq", St, 0x314F}, {ESC "Ou", St, 0x354C},
@@ -250,7 +253,8 @@ TEST(KeyDecoder, KindOfTerm) {
                                     {"st", St, false},
                                     {"stterm", X, false},
                                     {"alacritty", A, false},
-                                    {"mlterm", X, true},
+                                    {"mlterm", M, true},
+                                    {"mlterm-256color", M, true},
                                     {"vt220", X, false},
                                     {"", X, false},
                                     {"rxvt", R, false},
