@@ -75,11 +75,11 @@ void AddConsoleKeypad(Capabilities &caps, std::string_view term) {
 
 void AddKnownCursorShape(Capabilities &caps, std::string_view term, EnvLookup env) {
     if (!caps.Ss.empty()) return;
-    constexpr std::string_view Families[] = {"rxvt-unicode", "screen",  "tmux", "gnome",
-                                             "vte",          "konsole", "putty"};
+    constexpr std::string_view Families[] = {"rxvt-unicode", "screen", "tmux",   "gnome",       "vte",
+                                             "konsole",      "putty",  "mlterm", "xterm-kitty", "kitty"};
     bool known = false;
     for (std::string_view family : Families) known = known || term.starts_with(family);
-    for (const char *variable : {"VTE_VERSION", "KONSOLE_VERSION", "TMUX"}) {
+    for (const char *variable : {"VTE_VERSION", "KONSOLE_VERSION", "TMUX", "KITTY_WINDOW_ID"}) {
         const char *value = env(variable);
         known = known || (value != nullptr && *value != '\0');
     }

@@ -36,9 +36,9 @@ Capabilities LoadCapabilities();
 using EnvLookup = const char *(*)(const char *);
 
 // Terminals that take DECSCUSR (CSI n SP q) though their terminfo entries have no Ss: named by
-// TERM (rxvt-unicode 9.22 on, GNU screen's and tmux's, VTE's, konsole's and PuTTY's own entries)
-// or told by the variables that VTE, konsole and tmux set. Where caps has no Ss for such a
-// terminal, Ss is filled in, and Se as CSI 0 SP q: the shape that the terminal's user chose.
+// TERM (rxvt-unicode 9.22 on, GNU screen's and tmux's, VTE's, konsole's, PuTTY's, mlterm's and
+// kitty's own entries) or told by the variables that VTE, konsole, tmux and kitty set. Where caps has no Ss
+// for such a terminal, Ss is filled in, and Se as CSI 0 SP q: the shape that the terminal's user chose.
 void AddKnownCursorShape(Capabilities &caps, std::string_view term, EnvLookup env);
 
 // setupterm for a terminal by its name (no terminal is needed), its capabilities, and the
