@@ -371,7 +371,10 @@ TermKind KindOfTerm(std::string_view term) {
     return {TermFlavour::Xterm, term.starts_with("xterm")};
 }
 
-std::uint8_t BackspaceOf(std::string_view kbs) { return kbs == "\b" ? 0x08 : 0x7F; }
+std::uint8_t BackspaceOf(std::string_view kbs, int erase) {
+    if (erase == 0x08 || erase == 0x7F) return static_cast<std::uint8_t>(erase);
+    return kbs == "\b" ? 0x08 : 0x7F;
+}
 
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour,
                   std::uint8_t backspace) {

@@ -51,12 +51,16 @@ TermKind KindOfTerm(std::string_view term);
 // (the escape delay has passed since the last ones came): a lone Esc is then the Esc key and
 // any other unfinished sequence is dropped, so with `settled` the answer is never NeedMore.
 // A key that the BIOS's service 00h discards (F11, Ctrl-Up, Alt-Home ...) comes as Nothing.
-// `backspace` is the byte the Backspace key sends (BackspaceOf terminfo's kbs).
+// `backspace` is the byte the Backspace key sends (BackspaceOf).
 Decoded DecodeKey(std::span<const std::uint8_t> bytes, bool settled, TermFlavour flavour = TermFlavour::Xterm,
                   std::uint8_t backspace = 0x7F);
 
-// The byte terminfo's kbs names: BS for "\b", DEL for anything else (DEL is the common one).
-std::uint8_t BackspaceOf(std::string_view kbs);
+// The byte the Backspace key sends: the terminal's erase character (termios VERASE, `erase`)
+// where it is BS or DEL, as the emulator, ssh or stty set it for the shell's own line editing;
+// else the one terminfo's kbs names, BS for "\b" and DEL for anything else. The erase character
+// comes first because an emulator may send the other byte than its TERM's entry says (qterminal
+// sends BS under xterm-256color, whose kbs is DEL, and sets erase to BS).
+std::uint8_t BackspaceOf(std::string_view kbs, int erase = -1);
 
 // xterm's modes for the keys, to send when the game starts (the first of each pair) and when
 // it leaves the terminal (the second, xterm's default). With Num Lock's special handling off,

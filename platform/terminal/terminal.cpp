@@ -2,6 +2,7 @@
 #include "platform/terminal/terminal.h"
 
 #include <term.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -41,7 +42,9 @@ std::string CheckTerminal() {
     Found.Glyphs = GlyphsForLocale();
     Found.Kind = KindOfTerm(name);
     const char *kbs = tigetstr(const_cast<char *>("kbs"));
-    Found.Backspace = BackspaceOf(kbs == nullptr || kbs == reinterpret_cast<char *>(-1) ? "" : kbs);
+    termios modes{};
+    const int erase = tcgetattr(STDIN_FILENO, &modes) == 0 ? modes.c_cc[VERASE] : -1;
+    Found.Backspace = BackspaceOf(kbs == nullptr || kbs == reinterpret_cast<char *>(-1) ? "" : kbs, erase);
     Checked = true;
     return {};
 }

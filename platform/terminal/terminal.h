@@ -20,7 +20,7 @@ struct TerminalSetup {
     Capabilities Caps;
     GlyphTable Glyphs = MakeGlyphTable(false, nullptr); // for the screen and standard output
     TermKind Kind{TermFlavour::Xterm, false};
-    std::uint8_t Backspace = 0x7F; // the byte terminfo's kbs says the Backspace key sends
+    std::uint8_t Backspace = 0x7F; // the byte the Backspace key sends (BackspaceOf)
 };
 
 // ASCII stand-ins and no capabilities until CheckTerminal has found better.

@@ -177,6 +177,18 @@ TEST_F(Game, MenuMessagesScrollUpOnRow24) {
     EXPECT_TRUE(MessageColour(sc, 23, noMoney));
 }
 
+// Backspace is the byte that the terminal's erase character says, as for the shell's own line
+// editing, where TERM's kbs says the other (qterminal sends BS under xterm-256color).
+TEST_F(Game, BackspaceIsTheByteTheTerminalsEraseCharacterSays) {
+    ASSERT_NO_FATAL_FAILURE(
+        LaunchArgv({"/bin/sh", "-c", std::string("stty erase '^H' && exec '") + ZOLTARI_BINARY + "'"}));
+    ASSERT_NO_FATAL_FAILURE(ToMainMenu());
+    pty::Type(Tty, "\b");
+    ASSERT_TRUE(pty::WaitFor(Tty, "Tuntematon avain 0x080E.", 5s, 24)) << pty::Dump(pty::ScreenOf(Tty));
+    pty::Type(Tty, "\x7f"); // the other byte: Ctrl-Backspace
+    ASSERT_TRUE(pty::WaitFor(Tty, "Tuntematon avain 0x7F0E.", 5s, 24)) << pty::Dump(pty::ScreenOf(Tty));
+}
+
 TEST_F(Game, EscapeEndsWithTheScoreAndGivesTheTerminalBack) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     ASSERT_NO_FATAL_FAILURE(ToMainMenu());

@@ -343,22 +343,31 @@ TEST(KeyDecoder, SettledInputNeverWaits) {
             EXPECT_FALSE(DecodeAll(c.Bytes.substr(0, n), true).Waits) << c.Name << " cut at " << n;
 }
 
-// The byte that kbs names is Backspace; the other is Ctrl-H (BS) or Ctrl-Backspace (DEL).
-TEST(KeyDecoder, KbsNamesBackspace) {
+// The byte that the terminal's erase character names is Backspace, else the one kbs names; the
+// other is Ctrl-H (BS) or Ctrl-Backspace (DEL).
+TEST(KeyDecoder, EraseOrKbsNamesBackspace) {
     struct BsCase {
         const char *Kbs;
+        int Erase; // VERASE; -1 unknown, 0 disabled
         std::string Byte;
         KeyCode Key;
     };
-    for (const BsCase &c : std::vector<BsCase>{{"\x7f", "\x7f", 0x080E},
-                                               {"\x7f", "\b", 0x0823},
-                                               {"\b", "\b", 0x080E},
-                                               {"\b", "\x7f", 0x7F0E},
-                                               {"", "\b", 0x0823}}) {
-        terminal::Decoded d = terminal::DecodeKey(BytesOf(c.Byte), true, X, terminal::BackspaceOf(c.Kbs));
+    for (const BsCase &c : std::vector<BsCase>{{"\x7f", -1, "\x7f", 0x080E},
+                                               {"\x7f", -1, "\b", 0x0823},
+                                               {"\b", -1, "\b", 0x080E},
+                                               {"\b", -1, "\x7f", 0x7F0E},
+                                               {"", -1, "\b", 0x0823},
+                                               {"\x7f", 0x08, "\b", 0x080E}, // qterminal
+                                               {"\x7f", 0x08, "\x7f", 0x7F0E},
+                                               {"\b", 0x7F, "\x7f", 0x080E},
+                                               {"\b", 0x7F, "\b", 0x0823},
+                                               {"\b", 0, "\b", 0x080E},
+                                               {"\x7f", 0x15, "\x7f", 0x080E}}) {
+        terminal::Decoded d =
+            terminal::DecodeKey(BytesOf(c.Byte), true, X, terminal::BackspaceOf(c.Kbs, c.Erase));
         EXPECT_EQ(d.Result, Decode::Key) << Shown(c.Kbs) << " " << Shown(c.Byte);
-        EXPECT_EQ(d.Key, c.Key) << "kbs " << Shown(c.Kbs) << ", byte " << Shown(c.Byte) << std::hex
-                                << " gave " << d.Key;
+        EXPECT_EQ(d.Key, c.Key) << "kbs " << Shown(c.Kbs) << ", erase " << c.Erase << ", byte "
+                                << Shown(c.Byte) << std::hex << " gave " << d.Key;
     }
 }
 
