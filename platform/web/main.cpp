@@ -186,6 +186,7 @@ extern "C" {
 // The replay text the page was given: mode 1 plays it, 2 continues it as the cut-off game stored
 // under `name` (its recording goes on there). Null when it reads, else why not.
 EMSCRIPTEN_KEEPALIVE const char *web_replay(const char *text, int length, int mode, const char *name) {
+    replay::UseLanguage(frontend::Language()); // the reason is the page's line, in its language
     replay::Parsed parsed =
         replay::Parse(std::string_view(text, length < 0 ? 0 : static_cast<std::size_t>(length)));
     if (!parsed.Game) {

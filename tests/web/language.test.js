@@ -94,9 +94,9 @@ test('a language there is none of is refused, and a stored one forgotten', async
 
 // Every state the page's words change in: at the start, in full screen, after a game with its
 // link shown (over a store with a damaged line and a newer record), a replay playing and played
-// out, and each message the page has: a link or a file that does not read, a replay that misses
-// its own end, a game that cannot be continued, a refused seed and language, a storage full or
-// refused. With a touch screen, so that the keys are there.
+// out, and each message the page has: a link or a file that does not read or is no replay, a
+// replay that misses its own end, a game that cannot be continued, a refused seed and language,
+// a storage full or refused. With a touch screen, so that the keys are there.
 async function walk(language) {
   const texts = {};
   const take = async (page, state) => {
@@ -153,6 +153,7 @@ async function walk(language) {
   await take(misses, 'replay misses its end');
 
   const damaged = await told(context, `?lang=${language}#replay=t_`, 'damaged');
+  await told(context, `?lang=${language}#replay=t${Buffer.from('not a replay\n').toString('base64url')}`, 'not a replay');
   await told(context, `?lang=${language}#replay=z${Buffer.from('x').toString('base64url')}`, 'no inflate', 'replay-message',
     () => { delete window.DecompressionStream; });
   const ended = await page.evaluate(() => Object.keys(localStorage).find((k) => k.startsWith('zoltari.replay.')));
@@ -195,7 +196,7 @@ async function walk(language) {
 const Neutral = /: (key Digit\d|key Escape)$/;
 // Each message the walk brings up.
 const Messages = ['after: message', 'replay over: replay-message', 'replay misses its end: replay-message',
-  'damaged: replay-message', 'no inflate: replay-message', 'ended: replay-message', 'gone: replay-message',
+  'damaged: replay-message', 'not a replay: replay-message', 'no inflate: replay-message', 'ended: replay-message', 'gone: replay-message',
   'not text: replay-message', 'too long: replay-message', 'bad seed: message', 'bad language: message',
   'full: replay-message', 'full: message', 'refused: message'];
 
@@ -224,6 +225,7 @@ test('every word of the page\'s own is in the page\'s language, before and after
   for (const name of Messages) assert.ok(fi[name] && en[name], `${name}: fi ${fi[name]}, en ${en[name]}`);
   for (const [name, line] of [
     ['after: message', /^1 vioittunut rivi ohitettu \(jätetty ennalleen\) 1 tietue pelin uudemmasta versiosta ohitettu/],
+    ['not a replay: replay-message', /^Uusintaa ei voi katsoa: rivi 1: ei tämän pelin uusinta$/],
     ['replay over: replay-message', /^Uusinta päättyi: rahat \d+, maine \d+, taidot \d+, arvosana [\d.]+, lameri$/],
     ['replay misses its end: replay-message', /^Uusinta on vioittunut: se ei pääty omaan loppuunsa: rahat /],
     ['full: message', /^Tulosta ei saatu talteen: tämän selaimen tallennustila on täynnä /],

@@ -203,10 +203,10 @@ test('a link that does not read: one line on the page, no game, no error', async
     { fragment: 'replay=q' + b64('x'), line: /linkki on rikki$/ },
     { fragment: 'replay=z' + b64('no deflate here, only text'), line: /linkki on rikki$/ },
     { fragment: 'replay=t' + Buffer.from([0xff, 0xfe, 0x41]).toString('base64url'), line: /ei ole UTF-8-tekstiä$/ },
-    { fragment: 'replay=t' + b64('not a replay\n'), line: /line 1: not a replay of this game$/ },
+    { fragment: 'replay=t' + b64('not a replay\n'), line: /rivi 1: ei tämän pelin uusinta$/ },
     { fragment: 'replay=t' + b64('zoltari-replay 1 version=1.00 frontend=web seed=5\n20 2039\n10 1b'),
-      line: /line 3: cut off in the middle \(no newline\)$/ },
-    { fragment: 'replay=t' + b64('zoltari-replay 9 version=9.00 frontend=web seed=5\n'), line: /format 9 from a newer version/ },
+      line: /rivi 3: katkeaa kesken \(ei rivinvaihtoa\)$/ },
+    { fragment: 'replay=t' + b64('zoltari-replay 9 version=9.00 frontend=web seed=5\n'), line: /muodon 9 uusinta uudemmasta versiosta/ },
     { fragment: 'jatka=2020-01-01T000000Z-none.replay', line: /^Keskeytynyttä peliä ei voi jatkaa: sitä ei enää ole tässä selaimessa$/ },
   ];
   const context = await served.browser.newContext();
