@@ -7,7 +7,7 @@
   'use strict';
 
   // Every message this file shows is the page's, in its language (glue.js, PageWords), by name;
-  // the reasons the wasm gives with them are its own.
+  // the wasm gives its reasons in the same language.
   const word = (name, ...carried) => window.Module.webWord(name, ...carried);
 
   const Prefix = 'zoltari.replay.'; // a replay under its name, as the hall of fame names it
@@ -80,7 +80,8 @@
     return 'z' + toBase64Url(packed);
   }
 
-  // { text } or { error }, the name of the words that say why: this runs before the page's words are there.
+  // { text } or { error }: the name of the words that say why, as this runs before the page's
+  // words are there.
   async function decode(code) {
     const bytes = fromBase64Url(code.slice(1));
     if (bytes === null || (code[0] !== 'z' && code[0] !== 't')) return { error: 'notLink' };
