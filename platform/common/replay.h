@@ -79,6 +79,10 @@ struct Parsed {
 // that goes back, a key after the end, a later format) is refused with the reason.
 Parsed Parse(std::string_view text);
 
+// The language of Parse's reasons: "en" (the default, as the command line prints them) or "fi",
+// for the page's Finnish player; false for any other.
+bool UseLanguage(std::string_view code);
+
 // The same game: the same money, fame, skill, grade and ending.
 bool SameResult(const GameResult &a, const GameResult &b);
 

@@ -479,6 +479,11 @@ bool UseLanguage(std::string_view code) {
     return false;
 }
 
+std::string_view EndingName(Ending ending) {
+    const auto i = static_cast<std::size_t>(ending);
+    return i < Chosen->Endings.size() ? Chosen->Endings[i] : std::string_view("?");
+}
+
 namespace {
 
 // "YYYY-MM-DD HH:MM" in local time.
@@ -519,7 +524,7 @@ std::string FormatTable(const Tally &tally, std::string_view where) {
         const Record &r = tally.Best[i];
         rows.push_back({std::to_string(i + 1), OneDecimal(r.Grade), LocalDate(r.Time), r.Player,
                         std::to_string(r.Money), std::to_string(r.Fame), std::to_string(r.Skill),
-                        std::string(w.Endings[static_cast<std::size_t>(r.End)])});
+                        std::string(EndingName(r.End))});
     }
     std::string out = std::string(w.Heading) + "\n\n";
     out += AlignRows(rows, {true, true, false, false, true, true, true, false});

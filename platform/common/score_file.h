@@ -117,6 +117,9 @@ std::string Ordinal(std::size_t n);
 // The file's own words stay the same.
 bool UseLanguage(std::string_view code);
 
+// The ending as the table names it, in the language chosen.
+std::string_view EndingName(Ending ending);
+
 // `text` (UTF-8) for standard output: as it is in a UTF-8 locale, else with its Finnish letters as
 // their ASCII stand-ins.
 std::string ForOutput(std::string text);

@@ -130,9 +130,10 @@
 
   // Why the storage refused, as a person reads it.
   function refusal(e) {
-    if (e instanceof DOMException && e.name === 'QuotaExceededError') return "this browser's storage is full";
-    return `this browser's storage refused it (${e.name}: ${e.message})`;
+    if (e instanceof DOMException && e.name === 'QuotaExceededError') return word('storageFull');
+    return word('storageRefused', e);
   }
+  Module.webRefusal = refusal; // replay.js's too
 
   // The text as stored, in the wasm's heap (the wasm frees it), its length at sizeOut; 0 when the
   // storage refused, the reason then at errorOut.
@@ -278,16 +279,41 @@
   // The language: ?lang= first, then the switch's last choice, else the game's own. The page's
   // own words follow it; the switch offers the other one and starts the game again in it.
   const LanguageStore = 'zoltari.lang';
-  // Every word of the page's own, replay.js's buttons too; its messages are in English on both.
+  // Every word of the page's own, replay.js's buttons and messages too; a message is a function
+  // of what it carries.
   const PageWords = {
     fi: { fullscreen: 'Koko näyttö', fullscreenOff: 'Pois koko näytöstä', again: 'Pelaa uudestaan', space: 'Väli',
           language: 'English', other: 'en', screen: 'Zoltarin peliruutu, 80 merkkiä 25 rivillä',
           text: 'Ruudun teksti', keys: 'Näppäimet', share: 'Jaa peli', save: 'Lataa',
-          resume: 'Jatka keskeytynyttä peliä', newGame: 'Uusi peli', shareLink: 'Linkki peliin:' },
+          resume: 'Jatka keskeytynyttä peliä', newGame: 'Uusi peli', shareLink: 'Linkki peliin:',
+          badLanguage: (asked) => `?lang=${asked}: kielet ovat fi (suomi) ja en (English)`,
+          badSeed: (asked) => `?seed=${asked} ei ole kokonaisluku väliltä 0–18446744073709551615`,
+          storageFull: 'tämän selaimen tallennustila on täynnä',
+          storageRefused: (e) => `tämä selain ei päästänyt tallennustilaan (${e.name}: ${e.message})`,
+          notRecorded: (why) => `Tätä peliä ei tallenneta: ${why}`,
+          cannotPlay: (why) => `Uusintaa ei voi katsoa: ${why}`,
+          cannotContinue: (why) => `Keskeytynyttä peliä ei voi jatkaa: ${why}`,
+          playbackOver: (result) => `Uusinta päättyi: ${result}`,
+          damaged: (why) => `Uusinta on vioittunut: ${why}`,
+          tooLong: 'pidempi kuin yksikään uusinta', notText: 'ei ole UTF-8-tekstiä', notLink: 'linkki on rikki',
+          noInflate: 'tämä selain ei osaa purkaa sitä (ei DecompressionStreamia)',
+          gone: 'sitä ei enää ole tässä selaimessa' },
     en: { fullscreen: 'Full screen', fullscreenOff: 'Leave full screen', again: 'Play again', space: 'Space',
           language: 'Suomeksi', other: 'fi', screen: 'The screen of Zoltari, 80 characters on 25 rows',
           text: "The screen's text", keys: 'Keys', share: 'Share the game', save: 'Download',
           resume: 'Continue the game cut off', newGame: 'New game', shareLink: 'Link to the game:',
+          badLanguage: (asked) => `?lang=${asked}: there are fi (suomi) and en (English)`,
+          badSeed: (asked) => `?seed=${asked} is not a whole number from 0 to 18446744073709551615`,
+          storageFull: "this browser's storage is full",
+          storageRefused: (e) => `this browser's storage refused it (${e.name}: ${e.message})`,
+          notRecorded: (why) => `This game is not recorded: ${why}`,
+          cannotPlay: (why) => `This replay cannot be played: ${why}`,
+          cannotContinue: (why) => `The game cut off cannot be continued: ${why}`,
+          playbackOver: (result) => `The replay ended: ${result}`,
+          damaged: (why) => `The replay is damaged: ${why}`,
+          tooLong: 'longer than any replay', notText: 'not a text of UTF-8', notLink: 'the link is garbled',
+          noInflate: 'this browser cannot unpack it (no DecompressionStream)',
+          gone: 'it is no longer in this browser',
           // index.html has the Finnish one.
           help: 'Keys: the digits 1–9 choose a command, Esc ends the game or leaves the shop, Space goes on. ' +
             "The page cannot take the browser's own keys: Ctrl-N, Ctrl-Q, Ctrl-R, Ctrl-T, Ctrl-W, F5 alone or " +
@@ -301,16 +327,24 @@
   const asked = new URLSearchParams(location.search).get('lang');
   const kept = storedLanguage();
   const language = asked !== null ? asked : kept !== null && PageWords[kept] ? kept : 'fi';
-  const words = PageWords[language] || PageWords.fi;
-  document.documentElement.lang = PageWords[language] ? language : 'fi';
-  // Where each word goes: [element, its attribute (null: its text), word].
-  for (const [selector, attribute, word] of [
+  // A refused ?lang= is told in the language the switch chose last, if any.
+  const shownIn = PageWords[language] ? language : PageWords[kept] ? kept : 'fi';
+  const words = PageWords[shownIn];
+  document.documentElement.lang = shownIn;
+  // A word this language lacks is the other's, rather than "undefined".
+  function word(name, ...carried) {
+    const found = words[name] ?? PageWords.fi[name] ?? PageWords.en[name];
+    return typeof found === 'function' ? found(...carried) : found;
+  }
+  Module.webWord = word;
+  // Where each word goes: [element, its attribute (null: its text), its name].
+  for (const [selector, attribute, name] of [
     ['#fullscreen', null, 'fullscreen'], ['#again', null, 'again'], ['#touchkeys [data-code="Space"]', null, 'space'],
     ['#view', 'aria-label', 'screen'], ['#text', 'aria-label', 'text'], ['#touchkeys', 'aria-label', 'keys'],
     ['#replay-share', null, 'share'], ['#replay-save', null, 'save'], ['#replay-continue', null, 'resume'],
     ['#replay-new', null, 'newGame'], ['#replay-link-label', null, 'shareLink']]) {
     const element = document.querySelector(selector);
-    const shown = words[word] ?? PageWords.fi[word]; // a word not yet translated, rather than "undefined"
+    const shown = word(name);
     if (attribute === null) element.textContent = shown;
     else element.setAttribute(attribute, shown);
   }
@@ -328,7 +362,7 @@
   Module.onRuntimeInitialized = async () => {
     if (withString(language, (text, length) => Module._web_set_language(text, length)) === 0) {
       const shown = language.replace(/[\0-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
-      document.getElementById('message').textContent = `?lang=${shown}: there are fi (suomi) and en (English)`;
+      document.getElementById('message').textContent = word('badLanguage', shown);
       return;
     }
     const seed = new URLSearchParams(location.search).get('seed');
@@ -336,8 +370,7 @@
       // A replay that silently became another game would be worse than none. Control characters
       // are shown as escapes, not as nothing.
       const shown = seed.replace(/[\0-\x1f\x7f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, '0')}`);
-      document.getElementById('message').textContent =
-        `?seed=${shown} is not a whole number from 0 to 18446744073709551615`;
+      document.getElementById('message').textContent = word('badSeed', shown);
       return;
     }
     // replay.js: a replay to play or a game to continue; false when it could not be read.

@@ -5,6 +5,7 @@
 // was given (a link, a dropped file) is played instead, or a game cut off is continued.
 #include <emscripten.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +64,54 @@ std::string ParseError;
 // The name the replay being recorded is stored under; empty: none.
 std::string Recording;
 
+// The lines this file shows under the screen, in the page's language. A count is written before
+// its one or many word.
+struct PageLines {
+    std::string_view NotKept, NotValid, OneDamaged, ManyDamaged, OneNewer, ManyNewer, KeyAfter, KeysAfter,
+        NotOwnEnd, Ended;
+    std::array<std::string_view, 4> Result; // money, fame, skill, grade; the ending is the table's word
+};
+constexpr PageLines Finnish{
+    "Tulosta ei saatu talteen: ",
+    "tietue ei kelpaa",
+    " vioittunut rivi ohitettu (jätetty ennalleen)",
+    " vioittunutta riviä ohitettu (jätetty ennalleen)",
+    " tietue pelin uudemmasta versiosta ohitettu (tämä lukee muotoa ",
+    " tietuetta pelin uudemmasta versiosta ohitettu (tämä lukee muotoa ",
+    " näppäin tulee pelin lopun jälkeen",
+    " näppäintä tulee pelin lopun jälkeen",
+    "se ei pääty omaan loppuunsa: ",
+    "peli on jo päättynyt",
+    {"rahat ", "maine ", "taidot ", "arvosana "},
+};
+constexpr PageLines English{
+    "The result could not be kept: ",
+    "the record is not valid",
+    " damaged line skipped (left as they are)",
+    " damaged lines skipped (left as they are)",
+    " record from a newer version of the game skipped (this one reads format ",
+    " records from a newer version of the game skipped (this one reads format ",
+    " of its keys comes after its game's end",
+    " of its keys come after its game's end",
+    "it does not reach its own end: ",
+    "that game has ended: only a game cut off can be continued",
+    {"money ", "fame ", "skill ", "grade "},
+};
+
+const PageLines &Lines() { return frontend::Language() == "en" ? English : Finnish; }
+
+std::string Counted(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + std::string(n == 1 ? one : many);
+}
+
+// replay::ResultText's fields, in the page's words.
+std::string ResultLine(const GameResult &r) {
+    const auto &[money, fame, skill, grade] = Lines().Result;
+    return std::string(money) + std::to_string(r.Money) + ", " + std::string(fame) + std::to_string(r.Fame) +
+           ", " + std::string(skill) + std::to_string(r.Skill) + ", " + std::string(grade) +
+           scores::GradeText(r.Grade) + ", " + std::string(scores::EndingName(r.End));
+}
+
 void RecordLine(std::string_view line) { JsRecordLine(std::string(line).c_str()); }
 
 // One pass, as the file is read: the last line counts even without its newline.
@@ -75,18 +124,19 @@ void TallyText(scores::Tally &tally, std::string_view text) {
 }
 
 std::string Skipped(const scores::Tally &tally) {
+    const PageLines &w = Lines();
     std::string lines;
-    if (tally.Damaged > 0)
-        lines += std::to_string(tally.Damaged) + (tally.Damaged == 1 ? " damaged line" : " damaged lines") +
-                 " skipped (left as they are)\n";
-    if (tally.Newer > 0) lines += scores::NewerLine(tally.Newer) + '\n';
+    if (tally.Damaged > 0) lines += Counted(tally.Damaged, w.OneDamaged, w.ManyDamaged) + '\n';
+    if (tally.Newer > 0)
+        lines +=
+            Counted(tally.Newer, w.OneNewer, w.ManyNewer) + std::to_string(scores::FormatVersion) + ")\n";
     return lines;
 }
 
 // Keeps the record; returns the lines to show under the screen: "" or why it was not kept, and
 // what was skipped. `best` gets the ten best as they now stand.
 std::string Keep(const scores::Record &record, std::string &table, std::string &best) {
-    const std::string cannot = "The result could not be kept: ";
+    const std::string cannot(Lines().NotKept);
     std::size_t size = 0;
     char *error = nullptr;
     const Owned stored(JsLoadStore(&size, &error));
@@ -99,7 +149,7 @@ std::string Keep(const scores::Record &record, std::string &table, std::string &
     std::string added;
     // Never add a line the reader would skip, as the file does not.
     if (scores::ParseRecord(line, check) != scores::LineStatus::Record) {
-        failed = "the record is not valid";
+        failed = Lines().NotValid;
     } else {
         added = scores::BytesToAppend(text.empty() || text.back() == '\n', line);
         failed = Taken(JsAppendStore(added.c_str()));
@@ -122,11 +172,10 @@ void PlayGiven() {
     const GameResult result = RunGame();
     std::string damage;
     if (const std::size_t left = frontend::ReplayKeysLeft(); left > 0)
-        damage = std::to_string(left) + (left == 1 ? " of its keys comes" : " of its keys come") +
-                 " after its game's end";
+        damage = Counted(left, Lines().KeyAfter, Lines().KeysAfter);
     else if (Given->Ended && !replay::SameResult(Given->Ended->Result, result))
-        damage = "it does not reach its own end: " + replay::ResultText(Given->Ended->Result);
-    JsPlaybackOver(replay::ResultText(result).c_str(), damage.c_str());
+        damage = std::string(Lines().NotOwnEnd) + ResultLine(Given->Ended->Result);
+    JsPlaybackOver(ResultLine(result).c_str(), damage.c_str());
 }
 
 } // namespace
@@ -137,6 +186,7 @@ extern "C" {
 // The replay text the page was given: mode 1 plays it, 2 continues it as the cut-off game stored
 // under `name` (its recording goes on there). Null when it reads, else why not.
 EMSCRIPTEN_KEEPALIVE const char *web_replay(const char *text, int length, int mode, const char *name) {
+    replay::UseLanguage(frontend::Language()); // the reason is the page's line, in its language
     replay::Parsed parsed =
         replay::Parse(std::string_view(text, length < 0 ? 0 : static_cast<std::size_t>(length)));
     if (!parsed.Game) {
@@ -144,7 +194,7 @@ EMSCRIPTEN_KEEPALIVE const char *web_replay(const char *text, int length, int mo
         return ParseError.c_str();
     }
     if (mode == 2 && parsed.Game->Ended) {
-        ParseError = "that game has ended: only a game cut off can be continued";
+        ParseError = Lines().Ended;
         return ParseError.c_str();
     }
     Given = std::move(parsed.Game);

@@ -6,20 +6,9 @@
 (function () {
   'use strict';
 
-  // Every message this file shows, in one place. They are in English in both languages, as the
-  // wasm's reasons they carry are; the buttons' words are the page's (glue.js, PageWords).
-  const Texts = {
-    notRecorded: (why) => `This game is not recorded: ${why}`,
-    cannotPlay: (why) => `This replay cannot be played: ${why}`,
-    cannotContinue: (why) => `The game cut off cannot be continued: ${why}`,
-    playbackOver: (result) => `The replay ended: ${result}`,
-    damaged: (why) => `The replay is damaged: ${why}`,
-    tooLong: 'longer than any replay',
-    notText: 'not a text of UTF-8',
-    notLink: 'the link is garbled',
-    noInflate: 'this browser cannot unpack it (no DecompressionStream)',
-    gone: 'it is no longer in this browser',
-  };
+  // Every message this file shows is the page's, in its language (glue.js, PageWords), by name;
+  // the wasm gives its reasons in the same language.
+  const word = (name, ...carried) => window.Module.webWord(name, ...carried);
 
   const Prefix = 'zoltari.replay.'; // a replay under its name, as the hall of fame names it
   const Play = 'replay='; // the fragment of a shared game: z (deflate-raw) or t (plain), base64url
@@ -36,12 +25,6 @@
 
   function say(line) {
     $('replay-message').textContent = line;
-  }
-
-  // Why the storage refused, as a person reads it.
-  function refusal(e) {
-    if (e instanceof DOMException && e.name === 'QuotaExceededError') return "this browser's storage is full";
-    return `this browser's storage refused it (${e.name}: ${e.message})`;
   }
 
   function stored(key) {
@@ -97,24 +80,25 @@
     return 'z' + toBase64Url(packed);
   }
 
-  // { text } or { error }.
+  // { text } or { error }: the name of the words that say why, as this runs before the page's
+  // words are there.
   async function decode(code) {
     const bytes = fromBase64Url(code.slice(1));
-    if (bytes === null || (code[0] !== 'z' && code[0] !== 't')) return { error: Texts.notLink };
+    if (bytes === null || (code[0] !== 'z' && code[0] !== 't')) return { error: 'notLink' };
     let plain = bytes;
     if (code[0] === 'z') {
-      if (typeof DecompressionStream === 'undefined') return { error: Texts.noInflate };
+      if (typeof DecompressionStream === 'undefined') return { error: 'noInflate' };
       try {
         plain = await readAll(new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw')));
       } catch (e) {
-        return { error: Texts.notLink };
+        return { error: 'notLink' };
       }
-      if (plain === null) return { error: Texts.tooLong };
+      if (plain === null) return { error: 'tooLong' };
     }
     try {
       return { text: new TextDecoder('utf-8', { fatal: true }).decode(plain) };
     } catch (e) {
-      return { error: Texts.notText };
+      return { error: 'notText' };
     }
   }
 
@@ -188,7 +172,7 @@
     } catch (e) {
       // What was stored would be a game cut off that cannot go on: it goes too.
       try { localStorage.removeItem(Prefix + recording.name); } catch (e2) { /* nothing more to do */ }
-      say(Texts.notRecorded(refusal(e)));
+      say(word('notRecorded', M.webRefusal(e)));
       return false;
     }
   }
@@ -217,7 +201,7 @@
   };
 
   M.webPlaybackOver = (result, damage) => {
-    say(damage ? Texts.damaged(damage) : Texts.playbackOver(result));
+    say(damage ? word('damaged', damage) : word('playbackOver', result));
     showAfter(given.text, given.name, true);
     M.webReplayOver = true;
   };
@@ -254,9 +238,9 @@
   M.webReplayStart = async () => {
     if (link !== null) {
       const { text, error } = await link;
-      const why = error ?? handOver(text, 1, '');
+      const why = error ? word(error) : handOver(text, 1, '');
       if (why) {
-        say(Texts.cannotPlay(why));
+        say(word('cannotPlay', why));
         $('replay-after').hidden = false;
         return false;
       }
@@ -268,9 +252,9 @@
       const name = fragment.slice(Continue.length);
       history.replaceState(null, '', location.pathname + location.search); // a reload then starts anew
       const text = stored(Prefix + name);
-      const why = text === null ? Texts.gone : handOver(text, 2, name);
+      const why = text === null ? word('gone') : handOver(text, 2, name);
       if (why) {
-        say(Texts.cannotContinue(why));
+        say(word('cannotContinue', why));
         $('replay-after').hidden = false;
         return false;
       }
@@ -326,14 +310,14 @@
     if (!file) return;
     e.preventDefault();
     if (file.size > MaxBytes) {
-      say(Texts.cannotPlay(Texts.tooLong));
+      say(word('cannotPlay', word('tooLong')));
       return;
     }
     let text;
     try {
       text = new TextDecoder('utf-8', { fatal: true }).decode(await file.arrayBuffer());
     } catch (err) {
-      say(Texts.cannotPlay(Texts.notText));
+      say(word('cannotPlay', word('notText')));
       return;
     }
     // Played as a link is: from a page of its own, the game here left cut off.

@@ -48,53 +48,80 @@ TEST(ReplayTextTest, DamagedTextIsRefusedWithItsLineAndReason) {
     struct Case {
         std::string Text;
         std::string Error;
+        std::string Finnish; // as the page tells its Finnish player
     };
     const std::string key = "18 782d\n";
     const Case cases[] = {
-        {"", "empty"},
+        {"", "empty", "tyhjä"},
         {"zoltari-replay 1 version=1.00 frontend=zoltari seed=42",
-         "line 1: cut off in the middle (no newline)"},
-        {Header + "18 78", "line 2: cut off in the middle (no newline)"},
-        {"GIF89a\n", "line 1: not a replay of this game"},
+         "line 1: cut off in the middle (no newline)", "rivi 1: katkeaa kesken (ei rivinvaihtoa)"},
+        {Header + "18 78", "line 2: cut off in the middle (no newline)",
+         "rivi 2: katkeaa kesken (ei rivinvaihtoa)"},
+        {"GIF89a\n", "line 1: not a replay of this game", "rivi 1: ei tämän pelin uusinta"},
         {"zoltari-replay 2 version=9 frontend=x seed=1\n",
-         "line 1: a replay of format 2 from a newer version (this one reads format 1)"},
-        {"zoltari-replay 0 version=1 frontend=x seed=1\n", "line 1: no format number"},
+         "line 1: a replay of format 2 from a newer version (this one reads format 1)",
+         "rivi 1: muodon 2 uusinta uudemmasta versiosta (tämä lukee muotoa 1)"},
+        {"zoltari-replay 0 version=1 frontend=x seed=1\n", "line 1: no format number",
+         "rivi 1: ei muodon numeroa"},
         {"zoltari-replay 1 version=1.00 seed=42\n",
-         "line 1: the first line is not 'zoltari-replay 1 version=V frontend=F seed=N'"},
+         "line 1: the first line is not 'zoltari-replay 1 version=V frontend=F seed=N'",
+         "rivi 1: ensimmäinen rivi ei ole 'zoltari-replay 1 version=V frontend=F seed=N'"},
         {"zoltari-replay 1 version=1.00 frontend=zoltari seed=-1\n",
-         "line 1: not a seed: the first line's seed="},
+         "line 1: not a seed: the first line's seed=", "rivi 1: ei siemenlukua: ensimmäisen rivin seed="},
         {"zoltari-replay 1 version=1.00 frontend=zoltari seed=18446744073709551616\n",
-         "line 1: not a seed: the first line's seed="},
-        {"zoltari-replay 1 version=\x1b[2J frontend=zoltari seed=1\n", "line 1: a control character"},
-        {Header + "18 782d extra\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "18 782\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "18 +782\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "-1 782d\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "0x12 782d\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "16777217 782d\n", "line 2: a tick beyond any game"},
-        {Header + "18+0 782d\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "18+ 782d\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "18+-1 782d\n", "line 2: not 'tick key' nor 'end ...'"},
-        {Header + "18+1001 782d\n", "line 2: more looks at the keyboard than any tick holds"},
-        {Header + "18+2 782d\n18+1 782d\n", "line 3: a tick that goes back"},
-        {Header + "40 782d\n39 782d\n", "line 3: a tick that goes back"},
-        {Header + key + "end 30 lamer 1 2 3 0\n" + key, "line 4: more after the game's end"},
-        {Header + "40 782d\nend 39 lamer 1 2 3 0\n", "line 3: the end comes before a key"},
-        {Header + "end 30 winner 1 2 3 0\n", "line 2: an unknown ending 'winner'"},
-        {Header + "end 30 lamer 1 2 3 nan\n", "line 2: a garbled end"},
-        {Header + "end 30 lamer 2147483648 2 3 0\n", "line 2: a garbled end"},
-        {Header + "end 30 lamer 1 2 3\n", "line 2: a garbled end"},
-        {Header + std::string("18 782d\0\n", 9), "line 2: a control character"},
-        {Header + std::string("18\t782d\n"), "line 2: a control character"},
-        {std::string(replay::MaxBytes + 1, '\n'), "longer than any replay (8388609 bytes)"},
+         "line 1: not a seed: the first line's seed=", "rivi 1: ei siemenlukua: ensimmäisen rivin seed="},
+        {"zoltari-replay 1 version=\x1b[2J frontend=zoltari seed=1\n", "line 1: a control character",
+         "rivi 1: ohjausmerkki"},
+        {Header + "18 782d extra\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "18 782\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "18 +782\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "-1 782d\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "0x12 782d\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "\n", "line 2: not 'tick key' nor 'end ...'", "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "16777217 782d\n", "line 2: a tick beyond any game",
+         "rivi 2: tikki, johon mikään peli ei ylety"},
+        {Header + "18+0 782d\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "18+ 782d\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "18+-1 782d\n", "line 2: not 'tick key' nor 'end ...'",
+         "rivi 2: ei 'tikki näppäin' eikä 'end ...'"},
+        {Header + "18+1001 782d\n", "line 2: more looks at the keyboard than any tick holds",
+         "rivi 2: enemmän näppäimistön katsomisia kuin yhteen tikkiin mahtuu"},
+        {Header + "18+2 782d\n18+1 782d\n", "line 3: a tick that goes back",
+         "rivi 3: tikki, joka menee taaksepäin"},
+        {Header + "40 782d\n39 782d\n", "line 3: a tick that goes back",
+         "rivi 3: tikki, joka menee taaksepäin"},
+        {Header + key + "end 30 lamer 1 2 3 0\n" + key, "line 4: more after the game's end",
+         "rivi 4: jatkuu pelin lopun jälkeen"},
+        {Header + "40 782d\nend 39 lamer 1 2 3 0\n", "line 3: the end comes before a key",
+         "rivi 3: loppu tulee ennen näppäintä"},
+        {Header + "end 30 winner 1 2 3 0\n", "line 2: an unknown ending 'winner'",
+         "rivi 2: tuntematon loppu 'winner'"},
+        {Header + "end 30 lamer 1 2 3 nan\n", "line 2: a garbled end", "rivi 2: sotkeutunut loppu"},
+        {Header + "end 30 lamer 2147483648 2 3 0\n", "line 2: a garbled end", "rivi 2: sotkeutunut loppu"},
+        {Header + "end 30 lamer 1 2 3\n", "line 2: a garbled end", "rivi 2: sotkeutunut loppu"},
+        {Header + std::string("18 782d\0\n", 9), "line 2: a control character", "rivi 2: ohjausmerkki"},
+        {Header + std::string("18\t782d\n"), "line 2: a control character", "rivi 2: ohjausmerkki"},
+        {std::string(replay::MaxBytes + 1, '\n'), "longer than any replay (8388609 bytes)",
+         "pidempi kuin yksikään uusinta (8388609 tavua)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Text.substr(0, 80));
         const replay::Parsed parsed = Parse(c.Text);
         EXPECT_FALSE(parsed.Game);
         EXPECT_EQ(parsed.Error, c.Error);
+        ASSERT_TRUE(replay::UseLanguage("fi"));
+        EXPECT_EQ(Parse(c.Text).Error, c.Finnish);
+        ASSERT_TRUE(replay::UseLanguage("en"));
     }
+    EXPECT_FALSE(replay::UseLanguage("sv"));
+    EXPECT_EQ(Parse("").Error, "empty");
     // A copy through a DOS editor still reads.
     EXPECT_TRUE(Parse("zoltari-replay 1 version=1.00 frontend=zoltari seed=42\r\n18 782d\r\n").Game);
 }

@@ -81,7 +81,7 @@ test('a language there is none of is refused, and a stored one forgotten', async
   const context = await served.browser.newContext();
   const page = await open(served, context, '?seed=5&lang=sv');
   await page.waitForFunction(() => document.getElementById('message').textContent !== '', null, { timeout: 10000 });
-  assert.equal(await page.textContent('#message'), '?lang=sv: there are fi (suomi) and en (English)');
+  assert.equal(await page.textContent('#message'), '?lang=sv: kielet ovat fi (suomi) ja en (English)');
   assert.equal(await page.evaluate(() => Module.webFrames), 0);
 
   await page.evaluate(() => localStorage.setItem('zoltari.lang', 'sv'));
@@ -93,14 +93,34 @@ test('a language there is none of is refused, and a stored one forgotten', async
 });
 
 // Every state the page's words change in: at the start, in full screen, after a game with its
-// link shown, a replay playing and played out, and a link that does not read. With a touch
-// screen, so that the keys are there.
+// link shown (over a store with a damaged line and a newer record), a replay playing and played
+// out, and each message the page has: a link or a file that does not read or is no replay, a
+// replay that misses its own end, a game that cannot be continued, a refused seed and language,
+// a storage full or refused. With a touch screen, so that the keys are there.
 async function walk(language) {
   const texts = {};
   const take = async (page, state) => {
     for (const [name, text] of Object.entries(await pageTexts(page))) texts[`${state}: ${name}`] = text;
   };
+  // A page that shows a message without a game: the message taken once it is there.
+  const told = async (context, query, state, id = 'replay-message', setUp = null) => {
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (e) => page.errors.push(e.message));
+    if (setUp) await page.addInitScript(setUp);
+    await page.goto(served.base + query);
+    await page.waitForFunction((id) => document.getElementById(id).textContent !== '', id, { timeout: 10000 });
+    await take(page, state);
+    assert.deepEqual(page.errors, [], state);
+    return page;
+  };
   const context = await served.browser.newContext({ hasTouch: true });
+  const idle = await context.newPage();
+  await idle.goto(`${served.base}?seed=none`); // no game runs there
+  await idle.evaluate(() => localStorage.setItem('zoltari.scores',
+    'garbled\n9\t2024-01-02T03:04:05Z\tp\t1\t1\t1\t1\tlamer\t-\n'));
+  await idle.close();
+
   const page = await open(served, context, `?seed=5&lang=${language}`);
   await started(page);
   await take(page, 'start');
@@ -122,17 +142,63 @@ async function walk(language) {
   await viewer.waitForFunction(() => Module.webReplayOver === true, null, { timeout: 30000 });
   await take(viewer, 'replay over');
 
-  const damaged = await open(served, context, `?lang=${language}#replay=t_`);
-  await damaged.waitForFunction(() => document.getElementById('replay-message').textContent !== '', null, { timeout: 10000 });
-  await take(damaged, 'damaged');
-  for (const p of [page, viewer, damaged]) assert.deepEqual(p.errors, []);
+  // The same replay claiming more money than it ends with.
+  const code = link.hash.slice('#replay='.length);
+  const packed = Buffer.from(code.slice(1), 'base64url');
+  const played = code[0] === 'z' ? require('node:zlib').inflateRawSync(packed).toString() : packed.toString();
+  const claimed = played.replace(/^(end \d+ \w+ )(\d+)/m, (all, head, money) => head + (Number(money) + 1));
+  assert.notEqual(claimed, played);
+  const misses = await open(served, context, `?lang=${language}#replay=t${Buffer.from(claimed).toString('base64url')}`);
+  await misses.waitForFunction(() => Module.webReplayOver === true, null, { timeout: 30000 });
+  await take(misses, 'replay misses its end');
+
+  const damaged = await told(context, `?lang=${language}#replay=t_`, 'damaged');
+  await told(context, `?lang=${language}#replay=t${Buffer.from('not a replay\n').toString('base64url')}`, 'not a replay');
+  await told(context, `?lang=${language}#replay=z${Buffer.from('x').toString('base64url')}`, 'no inflate', 'replay-message',
+    () => { delete window.DecompressionStream; });
+  const ended = await page.evaluate(() => Object.keys(localStorage).find((k) => k.startsWith('zoltari.replay.')));
+  await told(context, `?lang=${language}#jatka=${ended.slice('zoltari.replay.'.length)}`, 'ended');
+  await told(context, `?lang=${language}#jatka=2020-01-01T000000Z-none.replay`, 'gone');
+  for (const [state, bytes] of [['not text', [0xff, 0xfe]], ['too long', (8 << 20) + 1]]) {
+    await damaged.evaluate((bytes) => {
+      document.getElementById('replay-message').textContent = '';
+      const files = new DataTransfer();
+      files.items.add(new File([typeof bytes === 'number' ? new Uint8Array(bytes) : Uint8Array.from(bytes)], 'x.replay'));
+      dispatchEvent(new DragEvent('drop', { dataTransfer: files, cancelable: true }));
+    }, bytes);
+    await damaged.waitForFunction(() => document.getElementById('replay-message').textContent !== '', null, { timeout: 10000 });
+    await take(damaged, state);
+  }
+  await told(context, `?seed=x&lang=${language}`, 'bad seed', 'message');
+  const asked = await told(context, `?lang=${language}`, 'start again', 'replay-resume', null);
+  await asked.evaluate((language) => localStorage.setItem('zoltari.lang', language), language);
+  await told(context, '?lang=sv', 'bad language', 'message');
+
+  // The storage full for the recording and the result; then refused to be read at all.
+  for (const [state, refuse] of [
+    ['full', () => { Storage.prototype.setItem = () => { throw new DOMException('stub', 'QuotaExceededError'); }; }],
+    ['refused', () => { Storage.prototype.getItem = () => { throw new DOMException('stub', 'SecurityError'); }; }]]) {
+    const refused = await context.newPage();
+    refused.errors = [];
+    refused.on('pageerror', (e) => refused.errors.push(e.message));
+    await refused.addInitScript(refuse);
+    await refused.goto(`${served.base}?seed=5&lang=${language}`);
+    await playToEnd(refused, ShortGame);
+    await take(refused, state);
+    assert.deepEqual(refused.errors, [], state);
+  }
+  for (const p of [page, viewer, misses]) assert.deepEqual(p.errors, []);
   await context.close();
   return texts;
 }
 
-// The same in both languages: the keys' digits and Esc, and the replays' messages, which are in
-// English on both pages.
-const Neutral = /: (key Digit\d|key Escape|replay-message)$/;
+// The same in both languages: the keys' digits and Esc.
+const Neutral = /: (key Digit\d|key Escape)$/;
+// Each message the walk brings up.
+const Messages = ['after: message', 'replay over: replay-message', 'replay misses its end: replay-message',
+  'damaged: replay-message', 'not a replay: replay-message', 'no inflate: replay-message', 'ended: replay-message', 'gone: replay-message',
+  'not text: replay-message', 'too long: replay-message', 'bad seed: message', 'bad language: message',
+  'full: replay-message', 'full: message', 'refused: message'];
 
 test('every word of the page\'s own is in the page\'s language, before and after a game and in a replay', async () => {
   const fi = await walk('fi');
@@ -155,12 +221,26 @@ test('every word of the page\'s own is in the page\'s language, before and after
     'replay over: replay-new': 'Uusi peli',
   })) assert.equal(fi[name], text, name);
   assert.match(fi['replay: replay-caption'], /^UUSINTA 1x · välilyönti tauko · /);
+  // Each message was there to be compared, in both.
+  for (const name of Messages) assert.ok(fi[name] && en[name], `${name}: fi ${fi[name]}, en ${en[name]}`);
+  for (const [name, line] of [
+    ['after: message', /^1 vioittunut rivi ohitettu \(jätetty ennalleen\) 1 tietue pelin uudemmasta versiosta ohitettu/],
+    ['not a replay: replay-message', /^Uusintaa ei voi katsoa: rivi 1: ei tämän pelin uusinta$/],
+    ['replay over: replay-message', /^Uusinta päättyi: rahat \d+, maine \d+, taidot \d+, arvosana [\d.]+, lameri$/],
+    ['replay misses its end: replay-message', /^Uusinta on vioittunut: se ei pääty omaan loppuunsa: rahat /],
+    ['full: message', /^Tulosta ei saatu talteen: tämän selaimen tallennustila on täynnä /],
+    ['refused: message', /^Tulosta ei saatu talteen: tämä selain ei päästänyt tallennustilaan \(SecurityError: stub\)/],
+  ]) assert.match(fi[name], line, name);
+  assert.match(en['replay over: replay-message'], /^The replay ended: money \d+, fame \d+, skill \d+, grade [\d.]+, lamer$/);
 
   assert.deepEqual(Object.keys(en).sort(), Object.keys(fi).sort(), 'the same texts in both');
   const unchanged = Object.keys(fi).filter((name) => !Neutral.test(name) && en[name] === fi[name]);
   assert.deepEqual(unchanged.map((name) => `${name}: ${fi[name]}`), [], 'the same in both languages');
   const finnish = Object.keys(en).filter((name) => /[äöÄÖ]/.test(en[name]));
   assert.deepEqual(finnish.map((name) => `${name}: ${en[name]}`), [], 'Finnish on the English page');
+  // A Finnish frame around an English reason is English on the Finnish page all the same.
+  const english = Messages.filter((name) => /\b(the|is|not|this|of|its?|can(not)?|could|be|from)\b/i.test(fi[name]));
+  assert.deepEqual(english.map((name) => `${name}: ${fi[name]}`), [], 'English on the Finnish page');
   assert.equal(en['full screen: fullscreen'], 'Leave full screen');
   assert.equal(en['full screen left: fullscreen'], 'Full screen');
 });

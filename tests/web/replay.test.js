@@ -94,7 +94,7 @@ test('a game recorded in the page: its link plays in a fresh browser, its file p
   assert.match(await viewer.textContent('#replay-caption'), /^UUSINTA 16x · /);
   await over(viewer, 'webReplayOver');
   assert.deepEqual(await cellsOf(viewer), final);
-  assert.match(await viewer.textContent('#replay-message'), new RegExp(`^The replay ended: money ${fields[4]}, `));
+  assert.match(await viewer.textContent('#replay-message'), new RegExp(`^Uusinta päättyi: rahat ${fields[4]}, `));
   assert.equal(await viewer.isHidden('#replay-caption'), true);
   assert.deepEqual(await replays(viewer), {}, 'a playback is not recorded');
   assert.equal(await viewer.evaluate(() => localStorage.getItem('zoltari.scores')), null, 'nor kept');
@@ -137,7 +137,7 @@ test('a terminal\'s replay file dropped on the page plays there; Esc leaves it f
     ['7', ...keys.map(([k, tick]) => `${k.toString(16)}@${tick}`)], { encoding: 'utf8' })
     .trim().split(/\s+/).map((h) => parseInt(h, 16));
   assert.equal(screenText(await cellsOf(page)), screenText(want));
-  assert.match(await page.textContent('#replay-message'), /^The replay ended: money \d+, .*lamer$/);
+  assert.match(await page.textContent('#replay-message'), /^Uusinta päättyi: rahat \d+, .*lameri$/);
 
   // A file that runs out waits where it was cut off; Esc there goes to the page without it.
   const cut = file.split('\n').slice(0, 2).join('\n') + '\n';
@@ -199,15 +199,15 @@ test('a game cut off by a reload and continued ends exactly as the same keys at 
 test('a link that does not read: one line on the page, no game, no error', async () => {
   const b64 = (s) => Buffer.from(s).toString('base64url');
   const cases = [
-    { fragment: 'replay=z!!!!', line: /the link is garbled$/ },
-    { fragment: 'replay=q' + b64('x'), line: /the link is garbled$/ },
-    { fragment: 'replay=z' + b64('no deflate here, only text'), line: /the link is garbled$/ },
-    { fragment: 'replay=t' + Buffer.from([0xff, 0xfe, 0x41]).toString('base64url'), line: /not a text of UTF-8$/ },
-    { fragment: 'replay=t' + b64('not a replay\n'), line: /line 1: not a replay of this game$/ },
+    { fragment: 'replay=z!!!!', line: /linkki on rikki$/ },
+    { fragment: 'replay=q' + b64('x'), line: /linkki on rikki$/ },
+    { fragment: 'replay=z' + b64('no deflate here, only text'), line: /linkki on rikki$/ },
+    { fragment: 'replay=t' + Buffer.from([0xff, 0xfe, 0x41]).toString('base64url'), line: /ei ole UTF-8-tekstiä$/ },
+    { fragment: 'replay=t' + b64('not a replay\n'), line: /rivi 1: ei tämän pelin uusinta$/ },
     { fragment: 'replay=t' + b64('zoltari-replay 1 version=1.00 frontend=web seed=5\n20 2039\n10 1b'),
-      line: /line 3: cut off in the middle \(no newline\)$/ },
-    { fragment: 'replay=t' + b64('zoltari-replay 9 version=9.00 frontend=web seed=5\n'), line: /format 9 from a newer version/ },
-    { fragment: 'jatka=2020-01-01T000000Z-none.replay', line: /^The game cut off cannot be continued: it is no longer in this browser$/ },
+      line: /rivi 3: katkeaa kesken \(ei rivinvaihtoa\)$/ },
+    { fragment: 'replay=t' + b64('zoltari-replay 9 version=9.00 frontend=web seed=5\n'), line: /muodon 9 uusinta uudemmasta versiosta/ },
+    { fragment: 'jatka=2020-01-01T000000Z-none.replay', line: /^Keskeytynyttä peliä ei voi jatkaa: sitä ei enää ole tässä selaimessa$/ },
   ];
   const context = await served.browser.newContext();
   for (const c of cases) {
@@ -219,7 +219,7 @@ test('a link that does not read: one line on the page, no game, no error', async
     await page.waitForFunction(() => document.getElementById('replay-message').textContent !== '', null, { timeout: 10000 });
     const line = await page.textContent('#replay-message');
     assert.match(line, c.line, c.fragment);
-    if (c.fragment.startsWith('replay=')) assert.match(line, /^This replay cannot be played: /);
+    if (c.fragment.startsWith('replay=')) assert.match(line, /^Uusintaa ei voi katsoa: /);
     assert.equal(line.includes('\n'), false);
     assert.equal(await page.evaluate(() => Module.webFrames), 0, 'no game started');
     assert.equal(await page.isVisible('#replay-new'), true);
@@ -274,7 +274,7 @@ test('a storage that refuses costs the game nothing: a line says it is not recor
   await give(page, keys);
   await over(page);
   assert.equal(await page.textContent('#replay-message'),
-    "This game is not recorded: this browser's storage refused it (InvalidStateError: Not now.)");
+    'Tätä peliä ei tallenneta: tämä selain ei päästänyt tallennustilaan (InvalidStateError: Not now.)');
   await page.click('#replay-share');
   await page.waitForFunction(() => document.getElementById('replay-link').value !== '', null, { timeout: 5000 });
   const fragment = (await page.inputValue('#replay-link')).split('#replay=')[1];

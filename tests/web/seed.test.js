@@ -25,7 +25,7 @@ test('a seed that is not a whole number is refused, not replaced', async () => {
     const page = await open(served, context, `?seed=${query}`);
     await page.waitForFunction(() => document.getElementById('message').textContent !== '', null, { timeout: 10000 });
     assert.equal(await page.textContent('#message'),
-                 `?seed=${shown} is not a whole number from 0 to 18446744073709551615`, query);
+                 `?seed=${shown} ei ole kokonaisluku väliltä 0–18446744073709551615`, query);
     assert.equal(await page.evaluate(() => Module.webFrames), 0, query);
     await page.close();
   }

@@ -45,7 +45,7 @@ test('a full store: its games are listed, and a line says the new one could not 
   assert.ok(fill.count > 50000, `only ${fill.count} records fit`);
   const shown = await played(context);
   assert.deepEqual(shown.errors, []);
-  assert.match(shown.message, /^The result could not be kept: this browser's storage is full$/m);
+  assert.match(shown.message, /^Tulosta ei saatu talteen: tämän selaimen tallennustila on täynnä$/m);
   assert.match(shown.table, new RegExp(`\\b${fill.count} peliä tallessa: tämä selain`));
   assert.equal(await shown.page.evaluate((key) => localStorage.getItem(key).length, Store), fill.length);
   await context.close();
@@ -57,8 +57,8 @@ test('a store full of three-byte characters: read whole, though it takes nearly 
   assert.ok(fill.bytes > 15e6, `only ${fill.bytes} bytes fit`);
   const shown = await played(context);
   assert.deepEqual(shown.errors, []);
-  assert.match(shown.message, /^The result could not be kept: this browser's storage is full$/m);
-  assert.match(shown.message, new RegExp(`^${fill.count} damaged lines skipped`, 'm'));
+  assert.match(shown.message, /^Tulosta ei saatu talteen: tämän selaimen tallennustila on täynnä$/m);
+  assert.match(shown.message, new RegExp(`^${fill.count} vioittunutta riviä ohitettu`, 'm'));
   assert.match(shown.table, /\b0 peliä tallessa: tämä selain/);
   await context.close();
 });
@@ -70,13 +70,13 @@ test('a store that refuses: a line says the game could not be kept and why', asy
       refuse: () => Object.defineProperty(window, 'localStorage', {
         get: () => { throw new DOMException('Access is denied for this document.', 'SecurityError'); },
       }),
-      message: /^The result could not be kept: this browser's storage refused it \(SecurityError: Access is denied/,
+      message: /^Tulosta ei saatu talteen: tämä selain ei päästänyt tallennustilaan \(SecurityError: Access is denied/,
       table: '',
     },
     {
       name: 'reading but not writing',
       refuse: () => { Storage.prototype.setItem = () => { throw new DOMException('Not now.', 'InvalidStateError'); }; },
-      message: /^The result could not be kept: this browser's storage refused it \(InvalidStateError: Not now\.\)$/m,
+      message: /^Tulosta ei saatu talteen: tämä selain ei päästänyt tallennustilaan \(InvalidStateError: Not now\.\)$/m,
       table: /\b1 peli tallessa: tämä selain/,
     },
   ];

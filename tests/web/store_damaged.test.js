@@ -27,7 +27,7 @@ test('a store not ending in a newline: the game starts a line of its own, and wh
     assert.match(stored.slice(c.old.length + 1), NewLine, c.name);
     assert.match(shown.table, new RegExp(`\\b${c.games} peli(ä)? tallessa: tämä selain`), c.name);
     if (c.damaged === 0) assert.equal(shown.message, '', c.name);
-    else assert.match(shown.message, new RegExp(`${c.damaged ?? '\\d+'} damaged lines? skipped`), c.name);
+    else assert.match(shown.message, new RegExp(`${c.damaged ?? '\\d+'} (vioittunut rivi|vioittunutta riviä) ohitettu`), c.name);
     assert.deepEqual(shown.errors, [], c.name);
 
     // The next game reads them all again.
