@@ -87,7 +87,7 @@ constexpr PageLines Finnish{
 constexpr PageLines English{
     "The result could not be kept: ",
     "the record is not valid",
-    " damaged line skipped (left as they are)",
+    " damaged line skipped (left as it is)",
     " damaged lines skipped (left as they are)",
     " record from a newer version of the game skipped (this one reads format ",
     " records from a newer version of the game skipped (this one reads format ",
