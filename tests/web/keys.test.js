@@ -9,14 +9,21 @@ const {
 
 const served = site();
 
-test('keys reach the game as the BIOS words; the browser keeps the keys the game does not take', async () => {
-  const context = await served.browser.newContext();
+// The page on its main menu, a DevTools session to press keys with, and a listener after the
+// page's own that notes whether the page took the key from the browser.
+async function onTheMenu(context) {
   const page = await open(served, context);
   await started(page);
   await page.evaluate(() => addEventListener('keydown', (e) => { window.lastPrevented = e.defaultPrevented; }));
   const session = await context.newCDPSession(page);
   await cdpKey(session, { code: 'Space', key: ' ', text: ' ', vk: 32 });
   await showsCells(page, expected([[Space, 1]]).cells);
+  return { page, session };
+}
+
+test('keys reach the game as the BIOS words; the browser keeps the keys the game does not take', async () => {
+  const context = await served.browser.newContext();
+  const { page, session } = await onTheMenu(context);
   const cases = [
     [{ code: 'Quote', key: 'ä', text: 'ä', vk: 222 }, '8428'],
     [{ code: 'Semicolon', key: 'ö', text: 'ö', vk: 186 }, '9427'],
@@ -58,13 +65,7 @@ test('keys reach the game as the BIOS words; the browser keeps the keys the game
 
 test('the keys that close, reload or switch tabs stay the browser\'s and never reach the game', async () => {
   const context = await served.browser.newContext();
-  const page = await open(served, context);
-  await started(page);
-  // After the page's own listener: whether it took the key from the browser.
-  await page.evaluate(() => addEventListener('keydown', (e) => { window.lastPrevented = e.defaultPrevented; }));
-  const session = await context.newCDPSession(page);
-  await cdpKey(session, { code: 'Space', key: ' ', text: ' ', vk: 32 });
-  await showsCells(page, expected([[Space, 1]]).cells);
+  const { page, session } = await onTheMenu(context);
   // The DevTools protocol's modifiers: Alt 1, Ctrl 2, Shift 8.
   const Alt = 1, Ctrl = 2, Shift = 8;
   const cases = [
