@@ -70,4 +70,17 @@ inline std::vector<std::string> SmallScreenNotice(SmallScreen screen, std::strin
     return lines;
 }
 
+// The notice's lines centred on a screen of cols x rows: put(row, col, byte) for each of their
+// characters that falls on it.
+template <typename Put> void PlaceNotice(const std::vector<std::string> &lines, int cols, int rows, Put put) {
+    int row = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+    for (const std::string &line : lines) {
+        if (row >= rows) break;
+        const int col = std::max(0, (cols - static_cast<int>(line.size())) / 2);
+        for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < cols; ++i)
+            put(row, col + static_cast<int>(i), static_cast<unsigned char>(line[i]));
+        ++row;
+    }
+}
+
 } // namespace frontend

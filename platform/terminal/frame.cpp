@@ -46,15 +46,9 @@ std::vector<Shown> NoticeTarget(const Renderer &r) {
     std::vector<Shown> target(t.Cells.size(), BlankOf(-1));
     const std::vector<std::string> lines = frontend::SmallScreenNotice(
         frontend::SmallScreen::Terminal, NoticeLanguage, t.Cols, t.Rows, t.ViewCols);
-    int row = std::max(0, (t.ViewRows - static_cast<int>(lines.size())) / 2);
-    for (const std::string &line : lines) {
-        if (row >= t.ViewRows) break;
-        int col = std::max(0, (t.ViewCols - static_cast<int>(line.size())) / 2);
-        for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < t.ViewCols; ++i)
-            target[At(t, row, col + static_cast<int>(i))].Glyph =
-                r.Setup.Options.Glyphs[static_cast<unsigned char>(line[i])]; // as the terminal shows ä
-        ++row;
-    }
+    frontend::PlaceNotice(lines, t.ViewCols, t.ViewRows, [&](int row, int col, unsigned char byte) {
+        target[At(t, row, col)].Glyph = r.Setup.Options.Glyphs[byte]; // as the terminal shows ä
+    });
     return target;
 }
 

@@ -156,15 +156,10 @@ void PaintNotice() {
     const int cols = std::min(C.Cols, MaxScreenCols), rows = std::min(C.Rows, MaxScreenRows);
     const auto lines = frontend::SmallScreenNotice(frontend::SmallScreen::ConsoleWindow, frontend::Language(),
                                                    C.Cols, C.Rows, cols);
-    int row = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
-    for (const std::string &line : lines) {
-        if (row >= rows) break;
-        const int col = std::max(0, (cols - static_cast<int>(line.size())) / 2);
-        for (std::size_t i = 0; i < line.size() && col + static_cast<int>(i) < cols; ++i)
-            cells[static_cast<std::size_t>(row * MaxScreenCols + col) + i].Char.UnicodeChar =
-                static_cast<WCHAR>(cp437::Glyphs[static_cast<unsigned char>(line[i])].Unicode);
-        ++row;
-    }
+    frontend::PlaceNotice(lines, cols, rows, [&](int row, int col, unsigned char byte) {
+        cells[static_cast<std::size_t>(row * MaxScreenCols + col)].Char.UnicodeChar =
+            static_cast<WCHAR>(cp437::Glyphs[byte].Unicode);
+    });
     Paint(cells);
     C.Blinking = false;
 }
