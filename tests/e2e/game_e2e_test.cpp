@@ -5,10 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,13 +60,6 @@ const std::vector<ScoreLine> NewGameScore = {
     {4, "Taidot...........: 1 / 10"},
     {5, "Yleinen arvosana :  0.0"},
 };
-
-std::string ReadFile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 class Game : public SessionTest {
   protected:

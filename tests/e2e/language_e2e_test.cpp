@@ -54,14 +54,10 @@ TEST_F(English, LangEnPlaysTheTitleTheMenuTheShopAndAnEndingInEnglish) {
 
     // The hall of fame in either language, the game kept the same.
     for (auto [asked, told] : {std::pair{"--lang=en", "1 game kept in "}, {"", "1 peli tallessa: "}}) {
-        const std::string list = "XDG_DATA_HOME=" + (Dir / "data").string() + " LANG=C.UTF-8 " +
-                                 ZOLTARI_BINARY + " --scores " + asked;
-        FILE *p = popen(list.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-        EXPECT_EQ(pclose(p), 0);
+        const CommandRun listed = Output("XDG_DATA_HOME=" + (Dir / "data").string() + " LANG=C.UTF-8 " +
+                                         ZOLTARI_BINARY + " --scores " + asked);
+        const std::string &out = listed.Out;
+        EXPECT_EQ(listed.Status, 0);
         EXPECT_NE(out.find(told), std::string::npos) << out;
         EXPECT_NE(out.find(*asked ? "lamer\n" : "lameri\n"), std::string::npos) << out;
     }
@@ -70,17 +66,10 @@ TEST_F(English, LangEnPlaysTheTitleTheMenuTheShopAndAnEndingInEnglish) {
 TEST_F(English, ALanguageThereIsNoneOfIsOneLineAndStatusTwo) {
     for (const char *asked : {"--lang=sv", "--lang=EN", "--lang=", "--scores --lang=sv"}) {
         SCOPED_TRACE(asked);
-        const std::string command = std::string(ZOLTARI_BINARY) + " " + asked + " 2>&1 </dev/null";
-        FILE *p = popen(command.c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-        const int status = pclose(p);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 2);
+        const CommandRun run = Output(std::string(ZOLTARI_BINARY) + " " + asked + " 2>&1 </dev/null");
+        EXPECT_EQ(run.Status, 2);
         const std::string code = std::string(asked).substr(std::string(asked).find('=') + 1);
-        EXPECT_EQ(out, "zoltari: no language '" + code + "'; there are fi, en\n");
+        EXPECT_EQ(run.Out, "zoltari: no language '" + code + "'; there are fi, en\n");
     }
 }
 

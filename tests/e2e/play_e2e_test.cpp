@@ -186,13 +186,10 @@ TEST_F(Play, AnEndedGameIsKeptAndListed) {
         << pty::Dump(sc);
     EXPECT_EQ(sc.Cursor, (pty::Pos{scoreRow + 8, 0})) << pty::Dump(sc);
 
-    const std::string list = "XDG_DATA_HOME=" + (Dir / "data").string() + " " + ZOLTARI_BINARY + " --scores";
-    FILE *p = popen(list.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p) != nullptr) out += buf;
-    EXPECT_EQ(pclose(p), 0);
+    const CommandRun listed =
+        Output("XDG_DATA_HOME=" + (Dir / "data").string() + " " + ZOLTARI_BINARY + " --scores");
+    const std::string &out = listed.Out;
+    EXPECT_EQ(listed.Status, 0);
     EXPECT_NE(out.find("lamer"), std::string::npos) << out;
     EXPECT_NE(out.find("1 peli tallessa"), std::string::npos) << out;
 }

@@ -27,18 +27,6 @@ using namespace std::chrono_literals;
 using namespace e2e;
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct CommandRun {
-    int Status = -1;
-    std::string Out, Err;
-};
-
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -79,12 +67,8 @@ class Replays : public SessionTest {
     }
 
     CommandRun Run(const std::string &program, const std::string &args) {
-        const fs::path out = Dir / "out", err = Dir / "err";
-        const std::string command = "XDG_DATA_HOME='" + Data().string() + "' timeout -s KILL 60 '" + program +
-                                    "' " + args + " > '" + out.string() + "' 2> '" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(out),
-                ReadFile(err)};
+        return RunCommand(
+            "XDG_DATA_HOME='" + Data().string() + "' timeout -s KILL 60 '" + program + "' " + args, Dir);
     }
 
     // With seed 1: the title's key, the shop and the 50 mk ware bought, a crack, then Esc and

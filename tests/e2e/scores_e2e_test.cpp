@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,18 +26,6 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 const std::string Record = "1\t2023-11-14T22:13:20Z\tjuha\t5\t1000\t10\t3\tcaught";
-
-std::string ReadFile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct CommandRun {
-    int Status = -1; // the exit status, 128 + N for a signal (137: stopped after 20 s)
-    std::string Out, Err;
-};
 
 class Scores : public SessionTest {
   protected:
@@ -81,19 +68,14 @@ class Scores : public SessionTest {
     }
 
     // `zoltari <args> > out 2> err` without a terminal, after `prefix`; stdout to `out` unless
-    // given, stopped after 20 s.
+    // given, stopped after 20 s (status 137).
     CommandRun Command(const std::string &prefix, const std::string &args, const std::string &out = "") {
         const fs::path outFile = Dir / "out", errFile = Dir / "err";
         const std::string command = "XDG_DATA_HOME='" + Data().string() + "' timeout -s KILL 20 " + prefix +
                                     " '" + ZOLTARI_BINARY + "' " + args + " > " +
                                     (out.empty() ? "'" + outFile.string() + "'" : out) + " 2> '" +
                                     errFile.string() + "'";
-        const int status = std::system(command.c_str());
-        CommandRun run;
-        run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        run.Out = ReadFile(outFile);
-        run.Err = ReadFile(errFile);
-        return run;
+        return {StatusOf(std::system(command.c_str())), ReadFile(outFile), ReadFile(errFile)};
     }
 };
 

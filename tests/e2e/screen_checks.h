@@ -1,11 +1,17 @@
-// Checks on the screen as the terminal shows it, shared by the end-to-end tests.
+// Checks on the screen as the terminal shows it, and the commands run beside a session, shared by
+// the end-to-end tests.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -82,5 +88,38 @@ class SessionTest : public testing::Test {
         std::filesystem::remove_all(Dir, ec);
     }
 };
+
+// A file's bytes; "" when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct CommandRun {
+    int Status = -1; // the exit status, 128 + N for a signal
+    std::string Out, Err;
+};
+
+inline int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+// `command` run by the shell with its standard output read whole (Err stays empty: add 2>&1 for it).
+inline CommandRun Output(const std::string &command) {
+    CommandRun run;
+    std::FILE *p = popen(command.c_str(), "r");
+    if (p == nullptr) return run;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p) != nullptr) run.Out += buf;
+    run.Status = StatusOf(pclose(p));
+    return run;
+}
+
+// `command` run by the shell, its standard output and error kept apart in files under `dir`.
+inline CommandRun RunCommand(const std::string &command, const std::filesystem::path &dir) {
+    const std::filesystem::path out = dir / "out", err = dir / "err";
+    const int raw = std::system((command + " > '" + out.string() + "' 2> '" + err.string() + "'").c_str());
+    return {StatusOf(raw), ReadFile(out), ReadFile(err)};
+}
 
 } // namespace e2e
